@@ -1,0 +1,152 @@
+// Application::OpenURL starts a launcher process and reaps it on a thread of
+// its own, hence "Threaded" in the suite name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app/Application.h"
+#include "platform/app/Log.h"
+#include "platform/app/TempDir.h"
+
+namespace {
+
+using platform::Application;
+using platform::Log;
+using testutil::TempDir;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto TIMEOUT = std::chrono::seconds(10);
+
+class ApplicationUrlThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application::Reset();
+        // Records its arguments: the count on the first line, then each
+        // argument followed by a NUL byte. The rename makes the file appear whole.
+        fs::path script = _tmp.Write("launcher.sh",
+                                     "#!/bin/sh\n"
+                                     "out=\"" + (_tmp / "calls").string() + "/call.$$\"\n"
+                                     "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.tmp\"\n"
+                                     "mv \"$out.tmp\" \"$out\"\n");
+        ::chmod(script.c_str(), 0755);
+        fs::create_directories(_tmp / "calls");
+        Application::SetUrlLauncher(script.string());
+    }
+    void TearDown() override { Application::Reset(); }
+
+    // The arguments of the next launcher call, or nullopt after TIMEOUT.
+    std::optional<std::vector<std::string>> NextCall() {
+        auto deadline = Clock::now() + TIMEOUT;
+        while (Clock::now() < deadline) {
+            for (const auto& entry : fs::directory_iterator(_tmp / "calls")) {
+                if (entry.path().extension() == ".tmp") continue;
+                std::string record = testutil::ReadFile(entry.path());
+                fs::remove(entry.path());
+                std::size_t newline = record.find('\n');
+                std::vector<std::string> args;
+                for (std::size_t at = newline + 1; at < record.size();) {
+                    std::size_t end = record.find('\0', at);
+                    args.push_back(record.substr(at, end - at));
+                    at = end + 1;
+                }
+                EXPECT_EQ(record.substr(0, newline), std::to_string(args.size()));
+                return args;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::nullopt;
+    }
+
+    TempDir _tmp;
+};
+
+// Children of this process that have ended and not been waited for.
+int ZombieChildren() {
+    int zombies = 0;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = testutil::ReadFile(entry.path() / "stat");
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        char state = stat[close + 2];
+        std::size_t ppidStart = close + 4;
+        std::string ppid = stat.substr(ppidStart, stat.find(' ', ppidStart) - ppidStart);
+        if (ppid == self && state == 'Z') ++zombies;
+    }
+    return zombies;
+}
+
+TEST_F(ApplicationUrlThreaded, RefusesAnythingButHttpHttpsAndFileWithoutStartingTheLauncher) {
+    const std::string refused[] = {
+        "",
+        "javascript:alert(1)",
+        "JavaScript:alert(document.cookie)",
+        "ftp://example.org/file",
+        "data:text/html,<b>x</b>",
+        "relative/page.html",
+        "//example.org/no-scheme",
+        "www.example.org",
+        "https:",
+        "https://example.org/\nSecond-Line: x",
+        "http://example.org/\r",
+        "http://example.org/\x7f",
+        "https://example.org/\xc2\x85next",
+        std::string("https://example.org/\0hidden", 27),
+        "-https://example.org",
+    };
+    for (const std::string& url : refused) {
+        SCOPED_TRACE(url);
+        Log::Capture log;
+        EXPECT_FALSE(Application::OpenURL(url));
+        EXPECT_TRUE(log.Contains({"OpenURL refused"}));
+    }
+    ASSERT_TRUE(Application::OpenURL("https://example.org/after"));
+    auto call = NextCall();
+    ASSERT_TRUE(call.has_value()) << "the launcher did not run";
+    EXPECT_EQ(*call, (std::vector<std::string>{"https://example.org/after"}));
+    EXPECT_TRUE(fs::is_empty(_tmp / "calls")) << "a refused URL reached the launcher";
+}
+
+TEST_F(ApplicationUrlThreaded, HandsTheUrlAsOneArgumentWithoutAShellAndReapsTheLauncher) {
+    const std::string pwned = (_tmp / "pwned").string();
+    const std::string accepted[] = {
+        "http://example.org/",
+        "HTTPS://example.org/a b?q='x'&y=\"z\";$(touch " + pwned + ");`touch " + pwned + "`",
+        "file:///tmp/some%20file.html",
+        "Https://example.org/путь?-x --help",
+    };
+    for (const std::string& url : accepted) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(Application::OpenURL(url));
+        auto call = NextCall();
+        ASSERT_TRUE(call.has_value()) << "the launcher did not run";
+        EXPECT_EQ(*call, std::vector<std::string>{url});
+    }
+    EXPECT_FALSE(fs::exists(pwned));
+
+    auto deadline = Clock::now() + TIMEOUT;
+    while (ZombieChildren() > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(ZombieChildren(), 0);
+}
+
+TEST_F(ApplicationUrlThreaded, LauncherThatCannotStartIsReportedAsFailure) {
+    Application::SetUrlLauncher((_tmp / "no-such-launcher").string());
+    Log::Capture log;
+    EXPECT_FALSE(Application::OpenURL("https://example.org/"));
+    EXPECT_TRUE(log.Contains({"https://example.org/", "no-such-launcher"}));
+}
+
+}  // namespace
