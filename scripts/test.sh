@@ -7,4 +7,10 @@ scripts/install-deps.sh
 preset=${PRESET:-default}
 cmake --preset "$preset" -DFRETLINE_WERROR="${FRETLINE_WERROR:-OFF}" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset"
+# The sanitizers' fixed shadow layout clashes with the wide address-space
+# randomisation of recent kernels; running without it is their usual cure.
+run=()
+if [ "$preset" != default ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+    run=(setarch "$(uname -m)" -R)
+fi
+"${run[@]}" ctest --preset "$preset"
