@@ -1,0 +1,64 @@
+// The persistent key-value store: int, float and string values under string
+// keys, kept in one SQLite file, prefs.db in Application::PersistentDataPath().
+//
+// Contract:
+// - Typed: a value keeps the type it was written with. A Get of another type
+//   than the stored one returns the caller's default, as does a missing key.
+//   Setting a key with another type replaces the value and its type.
+// - Durable: every Set and Delete is committed before it returns (WAL journal
+//   with synchronous=FULL, so the commit is on the disk, not only in the
+//   page cache); a process killed right after a call loses nothing.
+// - Keys and string values are arbitrary bytes (NUL included) and are stored
+//   literally; they never become part of an SQL text.
+// - The store opens on first use. A file that is not a database of this
+//   store (wrong application id, version or table), fails its integrity
+//   check, cannot be opened although it exists, or is empty beside a log, is
+//   renamed to "<file>.corrupt-<yyyymmdd-hhmmss>" (a "-2", "-3"… is added
+//   when that name is taken) with its -wal, -shm and -journal files, never
+//   deleted; the move is logged with both paths and the fault, and a new
+//   store is started. A store that is busy in another process or cannot be
+//   created is not touched: it is logged and the values live in memory for
+//   the rest of the run, as they do when the new store cannot be started.
+// - A write that fails (disk full, read-only file) is logged with the file and
+//   the fault; the value still reads back for the rest of the run.
+// - Every value is held in memory too, so reads never touch the disk.
+//
+// main thread only
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class PlayerPrefs {
+  public:
+    static constexpr const char* FILE_NAME = "prefs.db";
+
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static void SetInt(std::string_view key, int value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static void SetFloat(std::string_view key, float value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetString(std::string_view key, std::string_view value);
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Closes the store in use and opens `file` in its place (creating it when
+    // missing), with the same checks as the first use. Returns true when the
+    // values are backed by a file, false when they live in memory only (the
+    // fault is logged).
+    static bool Open(const std::filesystem::path& file);
+    // Closes the store and forgets the values held in memory; the next call
+    // opens prefs.db in the data folder of that time (for tests, and after the
+    // data folder changes). Values written so far are on the disk already.
+    static void Reset();
+    // The file in use; empty before the first use, after Reset() and while
+    // values live in memory only.
+    static std::filesystem::path Path();
+};
+
+}  // namespace platform
