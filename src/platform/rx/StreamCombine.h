@@ -1,0 +1,213 @@
+// Operators of Stream<T> over several streams; included by Stream.h.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/rx/ShareState.h"
+#include "platform/rx/Stream.h"
+#include "platform/rx/SubscriptionSlot.h"
+
+namespace platform {
+
+namespace detail {
+
+template <class T>
+Stream<T> MergeAll(std::vector<Stream<T>> sources) {
+    return Stream<T>([sources = std::move(sources)](const Observer<T>& down) -> Subscription {
+        if (sources.empty()) {
+            down.OnCompleted();
+            return {};
+        }
+        auto left = std::make_shared<std::atomic<std::size_t>>(sources.size());
+        std::vector<Subscription> parts;
+        for (const auto& source : sources) {
+            if (down.IsStopped()) break;
+            parts.push_back(source.Subscribe(
+                Observer<T>([down](const T& value) { down.OnNext(value); },
+                            [down](std::exception_ptr error) { down.OnError(error); },
+                            [down, left] {
+                                if (left->fetch_sub(1) == 1) down.OnCompleted();
+                            })));
+        }
+        return Subscription::Composite(std::move(parts));
+    });
+}
+
+// The latest value of each of several streams; the state of one subscription.
+template <class... Ts>
+struct CombineState {
+    std::mutex mutex;
+    std::tuple<std::optional<Ts>...> latest;
+    std::size_t completed = 0;
+};
+
+template <std::size_t I, class... Ts>
+Subscription CombineOne(const Stream<std::tuple_element_t<I, std::tuple<Ts...>>>& source,
+                        const std::shared_ptr<CombineState<Ts...>>& state,
+                        const Observer<std::tuple<Ts...>>& down) {
+    using V = std::tuple_element_t<I, std::tuple<Ts...>>;
+    return source.Subscribe(Observer<V>(
+        [state, down](const V& value) {
+            std::optional<std::tuple<Ts...>> all;
+            {
+                std::lock_guard lock(state->mutex);
+                std::get<I>(state->latest) = value;
+                all = std::apply(
+                    [](const auto&... each) -> std::optional<std::tuple<Ts...>> {
+                        if ((each.has_value() && ...)) return std::tuple<Ts...>(*each...);
+                        return std::nullopt;
+                    },
+                    state->latest);
+            }
+            if (all) down.OnNext(*all);
+        },
+        [down](std::exception_ptr error) { down.OnError(error); },
+        [state, down] {
+            bool end = false;
+            {
+                std::lock_guard lock(state->mutex);
+                end = ++state->completed == sizeof...(Ts) || !std::get<I>(state->latest);
+            }
+            if (end) down.OnCompleted();
+        }));
+}
+
+template <class... Ts, std::size_t... Is>
+Stream<std::tuple<Ts...>> CombineAll(std::index_sequence<Is...>, const Stream<Ts>&... sources) {
+    using Tuple = std::tuple<Ts...>;
+    return Stream<Tuple>([sources...](const Observer<Tuple>& down) {
+        auto state = std::make_shared<CombineState<Ts...>>();
+        std::vector<Subscription> parts;
+        ((down.IsStopped() ? void() : parts.push_back(CombineOne<Is, Ts...>(sources, state, down))),
+         ...);
+        return Subscription::Composite(std::move(parts));
+    });
+}
+
+// Switch-latest state of one subscription: which inner stream is current.
+struct SwitchState {
+    std::mutex mutex;
+    std::uint64_t current = 0;
+    bool innerActive = false;
+    bool outerDone = false;
+};
+
+}  // namespace detail
+
+template <class T>
+template <class... Others>
+Stream<T> Stream<T>::Merge(const Others&... others) const {
+    static_assert((std::is_same_v<Others, Stream<T>> && ...), "merged streams must match");
+    return detail::MergeAll<T>({*this, others...});
+}
+
+template <class T>
+template <class U, class F>
+auto Stream<T>::CombineLatest(const Stream<U>& other, F selector) const
+    -> Stream<std::invoke_result_t<F&, const T&, const U&>> {
+    return detail::CombineAll<T, U>(std::index_sequence_for<T, U>(), *this, other)
+        .Select([selector](const std::tuple<T, U>& both) {
+            return selector(std::get<0>(both), std::get<1>(both));
+        });
+}
+
+template <class T>
+template <class U>
+Stream<T> Stream<T>::TakeUntil(const Stream<U>& other) const {
+    return Stream<T>([source = *this, other](const Observer<T>& down) {
+        // The signal is subscribed first: if it fires at once, the source is
+        // never started.
+        std::vector<Subscription> parts;
+        parts.push_back(other.Subscribe(
+            Observer<U>([down](const U&) { down.OnCompleted(); },
+                        [down](std::exception_ptr error) { down.OnError(error); }, [] {})));
+        if (!down.IsStopped()) {
+            parts.push_back(source.Subscribe(
+                detail::Forwarding<T>(down, [down](const T& value) { down.OnNext(value); })));
+        }
+        return Subscription::Composite(std::move(parts));
+    });
+}
+
+template <class T>
+auto Stream<T>::Switch() const requires detail::StreamTraits<T>::IS_STREAM {
+    using U = typename detail::StreamTraits<T>::Value;
+    return Stream<U>([source = *this](const Observer<U>& down) {
+        auto state = std::make_shared<detail::SwitchState>();
+        auto inner = std::make_shared<SubscriptionSlot>();
+        auto endIfDone = [state, down] {
+            bool end = false;
+            {
+                std::lock_guard lock(state->mutex);
+                end = state->outerDone && !state->innerActive;
+            }
+            if (end) down.OnCompleted();
+        };
+        auto outer = source.Subscribe(Observer<T>(
+            [state, inner, down, endIfDone](const Stream<U>& next) {
+                std::uint64_t id = 0;
+                {
+                    std::lock_guard lock(state->mutex);
+                    id = ++state->current;
+                    state->innerActive = true;
+                }
+                auto isCurrent = [state, id] {
+                    std::lock_guard lock(state->mutex);
+                    return state->current == id;
+                };
+                // Setting the slot disposes the inner stream before this one;
+                // anything it still delivers meanwhile fails isCurrent.
+                inner->Set(next.Subscribe(Observer<U>(
+                    [down, isCurrent](const U& value) {
+                        if (isCurrent()) down.OnNext(value);
+                    },
+                    [down, isCurrent](std::exception_ptr error) {
+                        if (isCurrent()) down.OnError(error);
+                    },
+                    [state, id, endIfDone] {
+                        {
+                            std::lock_guard lock(state->mutex);
+                            if (state->current != id) return;
+                            state->innerActive = false;
+                        }
+                        endIfDone();
+                    })));
+            },
+            [down](std::exception_ptr error) { down.OnError(error); },
+            [state, endIfDone] {
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->outerDone = true;
+                }
+                endIfDone();
+            }));
+        auto parts = std::vector<Subscription>();
+        parts.push_back(std::move(outer));
+        parts.push_back(Subscription([inner] { inner->Dispose(); }));
+        return Subscription::Composite(std::move(parts));
+    });
+}
+
+template <class T>
+template <class F>
+auto Stream<T>::SelectSwitch(F selector) const {
+    return Select(std::move(selector)).Switch();
+}
+
+template <class T>
+Stream<T> Stream<T>::Share() const {
+    auto state = std::make_shared<detail::ShareState<T>>(*this);
+    return Stream<T>([state](const Observer<T>& down) { return state->Add(down); });
+}
+
+}  // namespace platform
