@@ -42,6 +42,6 @@ function(fretline_test_folder)
         FRETLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         FRETLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
     add_executable(tests_${id} EXCLUDE_FROM_ALL)
-    target_link_libraries(tests_${id} PRIVATE tobj_${id} GTest::gtest_main)
+    target_link_libraries(tests_${id} PRIVATE tobj_${id} test_support GTest::gtest_main)
     set_property(GLOBAL APPEND PROPERTY FRETLINE_TEST_OBJECTS tobj_${id})
 endfunction()
