@@ -1,0 +1,52 @@
+#include "platform/backend/CommandLine.h"
+
+#include <functional>
+#include <map>
+
+namespace platform {
+
+CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine line;
+    auto fail = [](std::string message) { return Result{std::nullopt, std::move(message)}; };
+    // Options that take a value, and where it goes.
+    const std::map<std::string, std::function<void(const std::string&)>> valued = {
+        {"--script", [&](const std::string& v) { line.script = v; }},
+        {"--data-dir", [&](const std::string& v) { line.dataDir = v; }},
+        {"--lang", [&](const std::string& v) { line.language = v; }},
+        {"--audio-out", [&](const std::string& v) { line.audioOut = v; }},
+        {"--screenshot-dir", [&](const std::string& v) { line.screenshotDir = v; }},
+    };
+    std::map<std::string, bool> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (seen[name]) return fail("option '" + name + "' is given twice");
+        seen[name] = true;
+        if (name == "--help" || name == "-h" || name == "--headless") {
+            if (value) return fail("option '" + name + "' takes no value");
+            (name == "--headless" ? line.headless : line.help) = true;
+            continue;
+        }
+        auto option = valued.find(name);
+        if (option == valued.end()) return fail("unknown option '" + args[i] + "'");
+        if (!value) {
+            if (i + 1 == args.size()) return fail("option '" + name + "' needs a value");
+            value = args[++i];
+        }
+        if (value->empty()) return fail("option '" + name + "' needs a value");
+        option->second(*value);
+    }
+    if (line.help) return Result{line, ""};
+    if (line.headless && line.script.empty()) return fail("--headless needs --script FILE");
+    if (!line.headless) {
+        for (const char* only : {"--script", "--audio-out", "--screenshot-dir"})
+            if (seen[only]) return fail(std::string(only) + " is for --headless runs");
+    }
+    return Result{line, ""};
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The command line of the game:
+//
+//   fretline [--data-dir DIR] [--lang CODE]
+//   fretline --headless --script FILE [--data-dir DIR] [--lang CODE]
+//            [--audio-out FILE.wav] [--screenshot-dir DIR]
+//
+// Each option once; a value may also follow an '=' (--lang=ru).
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    std::filesystem::path script;
+    std::filesystem::path dataDir;
+    std::string language;
+    std::filesystem::path audioOut;
+    std::filesystem::path screenshotDir;
+
+    static constexpr const char* USAGE =
+        "usage: fretline [--data-dir DIR] [--lang CODE]\n"
+        "       fretline --headless --script FILE [--data-dir DIR] [--lang CODE]\n"
+        "                [--audio-out FILE.wav] [--screenshot-dir DIR]\n";
+
+    struct Result;
+    // `args` without the program name.
+    static Result Parse(const std::vector<std::string>& args);
+};
+
+struct CommandLine::Result {
+    std::optional<CommandLine> line;
+    std::string error;  // when line is empty: what is wrong, for one line on stderr
+};
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/backend/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::CommandLine;
+
+TEST(CommandLineTest, ReadsTheHeadlessRunAndTheWindowedGame) {
+    auto run =
+        CommandLine::Parse({"--headless", "--script", "menu.txt", "--data-dir=/tmp/d", "--lang",
+                            "ru", "--audio-out", "out.wav", "--screenshot-dir", "shots"});
+    ASSERT_TRUE(run.line) << run.error;
+    EXPECT_TRUE(run.line->headless);
+    EXPECT_EQ(run.line->script, "menu.txt");
+    EXPECT_EQ(run.line->dataDir, "/tmp/d");
+    EXPECT_EQ(run.line->language, "ru");
+    EXPECT_EQ(run.line->audioOut, "out.wav");
+    EXPECT_EQ(run.line->screenshotDir, "shots");
+
+    auto game = CommandLine::Parse({"--lang=en"});
+    ASSERT_TRUE(game.line) << game.error;
+    EXPECT_FALSE(game.line->headless);
+    EXPECT_EQ(game.line->language, "en");
+    EXPECT_TRUE(CommandLine::Parse({}).line.has_value());
+}
+
+TEST(CommandLineTest, RefusesWhatItCannotRun) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--fast"}, "unknown option '--fast'"},
+        {{"--headless"}, "--headless needs --script FILE"},
+        {{"--headless", "--script"}, "needs a value"},
+        {{"--headless", "--script="}, "needs a value"},
+        {{"--script", "a.txt"}, "--script is for --headless runs"},
+        {{"--lang", "ru", "--lang", "en"}, "given twice"},
+        {{"--headless=yes", "--script", "a"}, "takes no value"},
+    };
+    for (const Case& c : cases) {
+        auto result = CommandLine::Parse(c.args);
+        EXPECT_FALSE(result.line) << c.error;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+}  // namespace
