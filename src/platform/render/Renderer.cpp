@@ -1,0 +1,344 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/app/Log.h"
+#include "platform/render/SdlSupport.h"
+#include "platform/render/Texture.h"
+
+namespace platform {
+
+namespace {
+
+Renderer* g_current = nullptr;
+
+// The 9-tap binomial kernel (1 8 28 56 70 56 28 8 1)/256 as alpha mods that
+// add up to exactly 255, so a flat area keeps its value.
+constexpr int BLUR_TAPS = 9;
+constexpr Uint8 BLUR_WEIGHTS[BLUR_TAPS] = {1, 8, 28, 56, 69, 56, 28, 8, 1};
+
+// A pixel edge from a coordinate: rounded, and kept in a range SDL can add to.
+int Edge(float v) {
+    constexpr float LIMIT = 1 << 24;
+    if (!(v > -LIMIT)) return static_cast<int>(-LIMIT);  // also NaN
+    if (v > LIMIT) return static_cast<int>(LIMIT);
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+SDL_Rect ToPixels(Rect r) {
+    const int x0 = Edge(r.x);
+    const int y0 = Edge(r.y);
+    const int x1 = Edge(r.x + r.width);
+    const int y1 = Edge(r.y + r.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool IsEmpty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* framebuffer = nullptr;  // software renderers: the pixels they draw into
+    bool forWindow = false;
+    Texture* target = nullptr;
+    // Effective clip rects (each already intersected with the one below).
+    std::vector<SDL_Rect> windowClips;
+    std::vector<SDL_Rect> targetClips;
+    std::unordered_set<Texture*> textures;
+
+    std::vector<SDL_Rect>& Clips() { return target != nullptr ? targetClips : windowClips; }
+    // True when the clip stack leaves nothing to draw on.
+    bool ClippedAway() {
+        const std::vector<SDL_Rect>& clips = Clips();
+        return !clips.empty() && IsEmpty(clips.back());
+    }
+    // Whether `texture` can be drawn with this renderer.
+    bool Usable(const Texture& texture, Renderer* self) const {
+        return texture.Sdl() != nullptr && texture.Owner() == self;
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
+    SDL_SetRenderDrawBlendMode(_impl->sdl, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    // SDL destroys a renderer's textures with it; the objects that held them
+    // must not touch them afterwards.
+    // Destroying SDL's renderer with a target still set leaks a little of SDL's memory.
+    if (_impl->target != nullptr) SDL_SetRenderTarget(_impl->sdl, nullptr);
+    for (Texture* texture : _impl->textures) texture->Detach();
+    _impl->textures.clear();
+    if (g_current == this) g_current = nullptr;
+    SDL_DestroyRenderer(_impl->sdl);
+    if (_impl->framebuffer != nullptr) SDL_FreeSurface(_impl->framebuffer);
+}
+
+std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window) {
+    if (window == nullptr) {
+        Log::Error("cannot make a renderer: no window");
+        return nullptr;
+    }
+    SDL_Renderer* sdl = SDL_CreateRenderer(
+        window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (sdl == nullptr) {
+        Log::Warning("no hardware renderer for the window (" + sdlsupport::LastError() +
+                     "); drawing in software");
+        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (sdl == nullptr) {
+        Log::Error("cannot make a renderer for the window: " + sdlsupport::LastError());
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->sdl = sdl;
+    impl->forWindow = true;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::Software(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Error("cannot make a software renderer of " + std::to_string(width) + "x" +
+                   std::to_string(height));
+        return nullptr;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        Log::Error("cannot make a framebuffer of " + std::to_string(width) + "x" +
+                   std::to_string(height) + ": " + sdlsupport::LastError());
+        return nullptr;
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (sdl == nullptr) {
+        Log::Error("cannot make a software renderer: " + sdlsupport::LastError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->sdl = sdl;
+    impl->framebuffer = surface;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer* Renderer::Current() {
+    return g_current;
+}
+void Renderer::SetCurrent(Renderer* renderer) {
+    g_current = renderer;
+}
+
+SDL_Renderer* Renderer::Sdl() const {
+    return _impl->sdl;
+}
+
+int Renderer::Width() const {
+    if (_impl->target != nullptr) return _impl->target->Width();
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(_impl->sdl, &w, &h);
+    return w;
+}
+
+int Renderer::Height() const {
+    if (_impl->target != nullptr) return _impl->target->Height();
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(_impl->sdl, &w, &h);
+    return h;
+}
+
+void Renderer::Clear(Color color) {
+    SDL_Color c = sdlsupport::ToSdlColor(color);
+    SDL_SetRenderDrawColor(_impl->sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_impl->sdl);
+}
+
+void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Vec2, 4>& corners,
+                        Color color) {
+    if (_impl->ClippedAway()) return;
+    if (texture != nullptr && !_impl->Usable(*texture, this)) return;
+    const SDL_Color c = sdlsupport::ToSdlColor(color);
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float u1 = 1.0f;
+    float v1 = 1.0f;
+    if (texture != nullptr) {
+        const float w = static_cast<float>(texture->Width());
+        const float h = static_cast<float>(texture->Height());
+        u0 = source.x / w;
+        v0 = source.y / h;
+        u1 = (source.x + source.width) / w;
+        v1 = (source.y + source.height) / h;
+    }
+    const SDL_Vertex vertices[4] = {
+        {{corners[0].x, corners[0].y}, c, {u0, v0}},
+        {{corners[1].x, corners[1].y}, c, {u1, v0}},
+        {{corners[2].x, corners[2].y}, c, {u1, v1}},
+        {{corners[3].x, corners[3].y}, c, {u0, v1}},
+    };
+    static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_impl->sdl, texture != nullptr ? texture->Sdl() : nullptr, vertices, 4,
+                       INDICES, 6);
+}
+
+void Renderer::FillRect(Rect pixels, Color color) {
+    if (_impl->ClippedAway()) return;
+    const SDL_Color c = sdlsupport::ToSdlColor(color);
+    SDL_SetRenderDrawColor(_impl->sdl, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect{pixels.x, pixels.y, pixels.width, pixels.height};
+    SDL_RenderFillRectF(_impl->sdl, &rect);
+}
+
+void Renderer::PushClip(Rect pixels) {
+    std::vector<SDL_Rect>& clips = _impl->Clips();
+    SDL_Rect rect = ToPixels(pixels);
+    if (!clips.empty()) {
+        SDL_Rect both{};
+        rect = SDL_IntersectRect(&clips.back(), &rect, &both) == SDL_TRUE ? both : SDL_Rect{};
+    }
+    clips.push_back(rect);
+    ApplyClip();
+}
+
+void Renderer::PopClip() {
+    std::vector<SDL_Rect>& clips = _impl->Clips();
+    if (clips.empty()) {
+        Log::Error("PopClip without a matching PushClip");
+        return;
+    }
+    clips.pop_back();
+    ApplyClip();
+}
+
+void Renderer::ApplyClip() {
+    const std::vector<SDL_Rect>& clips = _impl->Clips();
+    if (clips.empty()) {
+        SDL_RenderSetClipRect(_impl->sdl, nullptr);
+        return;
+    }
+    // An empty rect switches SDL's clipping off on some versions; drawing is
+    // skipped for it instead (ClippedAway), so what SDL holds then is moot.
+    const SDL_Rect rect = clips.back();
+    SDL_RenderSetClipRect(_impl->sdl, IsEmpty(rect) ? nullptr : &rect);
+}
+
+void Renderer::SetTarget(Texture* target) {
+    if (target == _impl->target) return;
+    if (target != nullptr && (!target->IsTarget() || !_impl->Usable(*target, this))) {
+        Log::Error("SetTarget: the texture is not a render target of this renderer");
+        return;
+    }
+    if (SDL_SetRenderTarget(_impl->sdl, target != nullptr ? target->Sdl() : nullptr) != 0) {
+        Log::Error("SetTarget failed: " + sdlsupport::LastError());
+        return;
+    }
+    _impl->target = target;
+    _impl->targetClips.clear();
+    ApplyClip();
+}
+
+Texture* Renderer::Target() const {
+    return _impl->target;
+}
+
+void Renderer::Blit(const Texture& source) {
+    if (_impl->ClippedAway() || !_impl->Usable(source, this)) return;
+    SDL_Texture* texture = source.Sdl();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_impl->sdl, texture, nullptr, nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::BlurPass(const Texture& source, int pass) {
+    if (!_impl->Usable(source, this)) return;
+    if (&source == _impl->target) {
+        Log::Error("BlurPass: the source is the current target");
+        return;
+    }
+    // Without shaders: the source is drawn nine times, shifted by -4..4
+    // target pixels along the axis and weighted by the kernel, adding up in a
+    // target cleared to black. The strip a shifted copy leaves uncovered is
+    // filled with the source's edge row or column, so borders do not darken.
+    Clear({0.0f, 0.0f, 0.0f, 1.0f});
+    if (_impl->ClippedAway()) return;
+    SDL_Texture* texture = source.Sdl();
+    const bool alongX = pass == 0;
+    const float w = static_cast<float>(Width());
+    const float h = static_cast<float>(Height());
+    const int sw = source.Width();
+    const int sh = source.Height();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+    for (int tap = 0; tap < BLUR_TAPS; ++tap) {
+        const int shift = tap - BLUR_TAPS / 2;
+        const float s = static_cast<float>(shift);
+        SDL_SetTextureAlphaMod(texture, BLUR_WEIGHTS[tap]);
+        const SDL_FRect whole = alongX ? SDL_FRect{s, 0.0f, w, h} : SDL_FRect{0.0f, s, w, h};
+        SDL_RenderCopyF(_impl->sdl, texture, nullptr, &whole);
+        if (shift == 0) continue;
+        SDL_Rect edge{};
+        SDL_FRect gap{};
+        if (alongX) {
+            edge = shift > 0 ? SDL_Rect{0, 0, 1, sh} : SDL_Rect{sw - 1, 0, 1, sh};
+            gap = shift > 0 ? SDL_FRect{0.0f, 0.0f, s, h} : SDL_FRect{w + s, 0.0f, -s, h};
+        } else {
+            edge = shift > 0 ? SDL_Rect{0, 0, sw, 1} : SDL_Rect{0, sh - 1, sw, 1};
+            gap = shift > 0 ? SDL_FRect{0.0f, 0.0f, w, s} : SDL_FRect{0.0f, h + s, w, -s};
+        }
+        SDL_RenderCopyF(_impl->sdl, texture, &edge, &gap);
+    }
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+Bitmap Renderer::ReadPixels() {
+    Bitmap image(Width(), Height());
+    if (image.Empty()) return image;
+    if (SDL_RenderReadPixels(_impl->sdl, nullptr, SDL_PIXELFORMAT_RGBA32, image.Bytes().data(),
+                             image.Width() * 4) != 0) {
+        Log::Error("ReadPixels failed: " + sdlsupport::LastError());
+        return Bitmap();
+    }
+    return image;
+}
+
+void Renderer::Present() {
+    if (_impl->forWindow)
+        SDL_RenderPresent(_impl->sdl);
+    else
+        SDL_RenderFlush(_impl->sdl);
+}
+
+void Renderer::Adopt(Texture& texture) {
+    _impl->textures.insert(&texture);
+}
+
+void Renderer::Release(Texture& texture) {
+    _impl->textures.erase(&texture);
+    if (_impl->target == &texture) {
+        SDL_SetRenderTarget(_impl->sdl, nullptr);
+        _impl->target = nullptr;
+        _impl->targetClips.clear();
+        ApplyClip();
+    }
+}
+
+void Renderer::Blank(Texture& target) {
+    SDL_SetRenderTarget(_impl->sdl, target.Sdl());
+    SDL_SetRenderDrawColor(_impl->sdl, 0, 0, 0, 0);
+    SDL_RenderClear(_impl->sdl);
+    SDL_SetRenderTarget(_impl->sdl, _impl->target != nullptr ? _impl->target->Sdl() : nullptr);
+    ApplyClip();
+}
+
+}  // namespace platform

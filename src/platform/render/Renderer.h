@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/math/Color.h"
+#include "platform/math/Vector.h"
+#include "platform/render/Bitmap.h"
+#include "platform/render/Rect.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace platform {
+
+class Texture;
+
+// Draws into the window (or a software framebuffer) with SDL_Renderer. All
+// coordinates are output pixels of the current target, x right, y down,
+// origin top left. Colours are straight alpha and multiply the texture.
+// Main thread only.
+class Renderer {
+  public:
+    // A hardware renderer with vsync for `window`, or SDL's software renderer
+    // for the window when there is no hardware one (logged); nullptr (logged)
+    // when SDL can make neither.
+    static std::unique_ptr<Renderer> ForWindow(SDL_Window* window);
+    // A software renderer drawing into a framebuffer of its own
+    // (headless runs, tests).
+    static std::unique_ptr<Renderer> Software(int width, int height);
+    ~Renderer();
+
+    // The renderer the current frame draws with (set by the back end); reset
+    // to nullptr when that renderer is destroyed.
+    static Renderer* Current();
+    static void SetCurrent(Renderer* renderer);
+
+    SDL_Renderer* Sdl() const;
+    // Size of the current target in pixels.
+    int Width() const;
+    int Height() const;
+
+    // The whole target, ignoring clipping.
+    void Clear(Color color);
+    // `texture`'s texels `source` (pixel rect of the texture, y down; nullptr
+    // texture: a plain colour) onto the quad with `corners` in the order top
+    // left, top right, bottom right, bottom left.
+    void DrawQuad(const Texture* texture, Rect source, const std::array<Vec2, 4>& corners,
+                  Color color);
+    void FillRect(Rect pixels, Color color);
+
+    // Clipping: drawing is limited to the intersection of the pushed rects
+    // (edges rounded to whole pixels; an empty intersection draws nothing).
+    // The window and each render target have a stack of their own: SetTarget
+    // to a texture starts an empty one, SetTarget(nullptr) returns to the
+    // window's. PopClip on an empty stack is logged and ignored.
+    void PushClip(Rect pixels);
+    void PopClip();
+
+    // Draw into `target` (a Texture::CreateTarget texture of this renderer)
+    // until set back to nullptr (the window / framebuffer). Another texture is
+    // refused (logged). Destroying the current target sets it back to nullptr.
+    void SetTarget(Texture* target);
+    Texture* Target() const;
+    // Copies `source` onto the whole of the current target, scaled (linear
+    // filtering), replacing what was there, alpha included.
+    void Blit(const Texture& source);
+    // A soft blur of `source` into the current target, which it replaces: one
+    // pass blurs along x (pass 0), the other along y (pass 1). `source` is
+    // scaled to the target and filtered with a 9-tap binomial kernel
+    // (σ ≈ 1.4 target pixels, edges clamped). The result is opaque: the source
+    // as seen over black. Run the two passes through two targets for a 2-D blur.
+    void BlurPass(const Texture& source, int pass);
+
+    // The pixels of the current target (empty, logged, if SDL cannot read them).
+    Bitmap ReadPixels();
+    // Shows the frame (window renderers); software ones only finish drawing.
+    void Present();
+
+  private:
+    friend class Texture;
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    // Bookkeeping of the textures made with this renderer (Texture calls these).
+    void Adopt(Texture& texture);
+    void Release(Texture& texture);
+    // Clears a new render target to transparent black.
+    void Blank(Texture& target);
+    void ApplyClip();
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform

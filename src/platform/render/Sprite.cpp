@@ -1,0 +1,159 @@
+#include "platform/render/Sprite.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "platform/app/Log.h"
+#include "platform/app/Resources.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlSupport.h"
+#include "platform/render/Texture.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int MAX_SVG_SIDE = 4096;
+
+bool IsSvg(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) return false;
+    const bool svg = IMG_isSVG(rw) != 0;
+    SDL_RWclose(rw);
+    return svg;
+}
+
+// `side` rounded up to its size step: 8 px up to 64, then an eighth of the
+// next power of two (so a step is at most an eighth of the size).
+int Bucket(double side) {
+    const int wanted = std::clamp(static_cast<int>(std::ceil(side - 1e-6)), 1, MAX_SVG_SIDE);
+    int step = 8;
+    if (wanted > 64) {
+        int power = 1;
+        while (power < wanted) power *= 2;
+        step = power / 8;
+    }
+    return std::min(MAX_SVG_SIDE, (wanted + step - 1) / step * step);
+}
+
+}  // namespace
+
+struct Sprite::Cache {
+    struct Entry {
+        int width = 0;  // the size asked of the rasteriser (the key)
+        int height = 0;
+        std::unique_ptr<Texture> texture;
+        std::uint64_t lastUse = 0;
+    };
+    std::vector<Entry> entries;
+    std::uint64_t clock = 0;
+    bool failureLogged = false;
+};
+
+Sprite::~Sprite() = default;
+
+std::shared_ptr<Sprite> Sprite::Load(std::string_view assetName, Border border) {
+    std::optional<std::vector<std::uint8_t>> bytes = Resources::Bytes(assetName);
+    if (!bytes) return nullptr;  // Resources has logged the name and the fault
+    const std::string name(assetName);
+    sdlsupport::EnsureImageLibrary();
+    const bool svg = IsSvg(*bytes);
+    std::optional<Bitmap> image = Bitmap::Decode(*bytes, name.c_str());
+    if (!image) return nullptr;  // logged with the name
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->_name = name;
+    if (svg) sprite->_svgSource = std::move(*bytes);
+    sprite->_pixels = std::move(*image);
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(sprite->_pixels.Width()),
+                    static_cast<float>(sprite->_pixels.Height())};
+    sprite->border = border;
+    sprite->_cache = std::make_unique<Cache>();
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::FromImage(Bitmap image, Border border) {
+    std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->_pixels = std::move(image);
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(sprite->_pixels.Width()),
+                    static_cast<float>(sprite->_pixels.Height())};
+    sprite->border = border;
+    sprite->_cache = std::make_unique<Cache>();
+    return sprite;
+}
+
+float Sprite::Alpha(int u, int v) const {
+    const int w = _pixels.Width();
+    const int h = _pixels.Height();
+    if (u < 0 || v < 0 || u >= w || v >= h) return 0.0f;
+    return _pixels.Bytes()[(static_cast<std::size_t>(h - 1 - v) * w + u) * 4 + 3] / 255.0f;
+}
+
+const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelHeight) {
+    if (_pixels.Empty()) {
+        if (!_cache->failureLogged) Log::Error("sprite '" + _name + "' has no pixels to draw");
+        _cache->failureLogged = true;
+        return nullptr;
+    }
+    const int naturalWidth = _pixels.Width();
+    const int naturalHeight = _pixels.Height();
+    int width = naturalWidth;
+    int height = naturalHeight;
+    if (!_svgSource.empty() && pixelWidth > 0 && pixelHeight > 0) {
+        // One scale for both axes (the rasteriser keeps proportions), enough
+        // for the axis that is stretched most, then rounded to a size step
+        // on the longer side.
+        const double scale = std::max(static_cast<double>(pixelWidth) / naturalWidth,
+                                      static_cast<double>(pixelHeight) / naturalHeight);
+        if (naturalWidth >= naturalHeight) {
+            width = Bucket(naturalWidth * scale);
+            height = std::max(1, static_cast<int>(std::lround(static_cast<double>(naturalHeight) *
+                                                              width / naturalWidth)));
+        } else {
+            height = Bucket(naturalHeight * scale);
+            width = std::max(1, static_cast<int>(std::lround(static_cast<double>(naturalWidth) *
+                                                             height / naturalHeight)));
+        }
+    }
+
+    std::vector<Cache::Entry>& entries = _cache->entries;
+    // Textures whose renderer has gone are of no use any more.
+    std::erase_if(entries, [](const Cache::Entry& e) { return e.texture->Owner() == nullptr; });
+    for (Cache::Entry& entry : entries) {
+        if (entry.width == width && entry.height == height && entry.texture->Owner() == &renderer) {
+            entry.lastUse = ++_cache->clock;
+            return entry.texture.get();
+        }
+    }
+
+    std::unique_ptr<Texture> texture;
+    if (width == naturalWidth && height == naturalHeight) {
+        texture = Texture::FromImage(renderer, _pixels);
+    } else if (std::optional<Bitmap> image =
+                   Bitmap::Decode(_svgSource, _name.c_str(), width, height)) {
+        texture = Texture::FromImage(renderer, *image);
+    }
+    if (!texture) {
+        if (!_cache->failureLogged)
+            Log::Error("sprite '" + _name + "' cannot be drawn at " + std::to_string(width) + "x" +
+                       std::to_string(height));
+        _cache->failureLogged = true;
+        return nullptr;
+    }
+    if (static_cast<int>(entries.size()) >= MAX_TEXTURES) {
+        auto oldest = std::min_element(
+            entries.begin(), entries.end(),
+            [](const Cache::Entry& a, const Cache::Entry& b) { return a.lastUse < b.lastUse; });
+        entries.erase(oldest);
+    }
+    entries.push_back({width, height, std::move(texture), ++_cache->clock});
+    return entries.back().texture.get();
+}
+
+}  // namespace platform

@@ -1,0 +1,396 @@
+#include "platform/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/app/Log.h"
+#include "platform/render/RenderFixture.h"
+#include "platform/render/Texture.h"
+
+namespace {
+
+using platform::Bitmap;
+using platform::Color;
+using platform::Log;
+using platform::Rect;
+using platform::Renderer;
+using platform::Texture;
+using platform::Vec2;
+using testutil::PixelBytes;
+using testutil::Rgba;
+
+using Corners = std::array<Vec2, 4>;
+
+constexpr Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color RED{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color GREEN{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color BLUE{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+
+Corners Square(float x, float y, float size) {
+    return {{{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}};
+}
+
+class RendererTest : public testutil::RenderFixture {
+  protected:
+    // 16 × 16 texels in four 8 × 8 blocks: red, green / blue, white (rows
+    // from the top). Blocks rather than single texels, as textures filter
+    // linearly. (SDL's software renderer maps a region of two texels or
+    // fewer wrongly once it is turned, so tests avoid tiny regions.)
+    std::unique_ptr<Texture> FourColours() {
+        Bitmap image(16, 16);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool left = x < 8;
+                const bool top = y < 8;
+                image.SetPixel(x, y, top ? (left ? RED : GREEN) : (left ? BLUE : WHITE));
+            }
+        }
+        return Texture::FromImage(*renderer, image);
+    }
+};
+
+TEST_F(RendererTest, ColourAndAlphaCombineAsStraightAlpha) {
+    auto white = Texture::FromImage(*renderer, testutil::Solid(4, 4, {255, 255, 255, 255}));
+    auto halfWhite = Texture::FromImage(*renderer, testutil::Solid(4, 4, {255, 255, 255, 128}));
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(halfWhite, nullptr);
+    struct Case {
+        const char* what;
+        const Texture* texture;
+        Color color;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"plain half-transparent white", nullptr, WHITE.WithAlpha(0.5f), {128, 128, 128, 255}},
+        {"white texture, half alpha", white.get(), WHITE.WithAlpha(0.5f), {128, 128, 128, 255}},
+        {"half-transparent texture, opaque tint", halfWhite.get(), WHITE, {128, 128, 128, 255}},
+        {"tinted texture", white.get(), {1.0f, 0.5f, 0.0f, 1.0f}, {255, 128, 0, 255}},
+        {"plain colour", nullptr, {0.2f, 0.4f, 0.6f, 1.0f}, {51, 102, 153, 255}},
+        {"tint and both alphas", halfWhite.get(), {1.0f, 0.0f, 1.0f, 0.5f}, {64, 0, 64, 255}},
+        {"fully transparent", nullptr, RED.WithAlpha(0.0f), {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->Clear(BLACK);
+        renderer->DrawQuad(c.texture, {0, 0, 4, 4}, Square(8, 8, 16), c.color);
+        const Rgba inside = At(15, 15);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(inside[ch], c.expected[ch], 1) << "channel " << ch;
+        EXPECT_GE(inside[3], 250);  // the software blender rounds the alpha it writes
+        EXPECT_EQ(At(7, 15), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(At(24, 15), (Rgba{0, 0, 0, 255}));
+    }
+}
+
+TEST_F(RendererTest, SourceRectsPickTexelsWithYDown) {
+    auto texture = FourColours();
+    ASSERT_NE(texture, nullptr);
+    renderer->DrawQuad(texture.get(), {0, 0, 16, 16}, Square(0, 0, 40), WHITE);
+    EXPECT_EQ(At(10, 10), (Rgba{255, 0, 0, 255}));      // top left texel
+    EXPECT_EQ(At(30, 10), (Rgba{0, 255, 0, 255}));      // top right
+    EXPECT_EQ(At(10, 30), (Rgba{0, 0, 255, 255}));      // bottom left
+    EXPECT_EQ(At(30, 30), (Rgba{255, 255, 255, 255}));  // bottom right
+
+    // One block stretched over the whole quad.
+    renderer->DrawQuad(texture.get(), {8, 0, 8, 8}, Square(44, 44, 16), WHITE);
+    EXPECT_EQ(At(48, 48), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(56, 56), (Rgba{0, 255, 0, 255}));
+    // The bottom half only, stretched: blue then white.
+    renderer->Clear(BLACK);
+    renderer->DrawQuad(texture.get(), {0, 8, 16, 8}, Square(0, 0, 64), WHITE);
+    EXPECT_EQ(At(10, 10), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(54, 54), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(RendererTest, QuadCornersGoTopLeftTopRightBottomRightBottomLeft) {
+    // A diamond: the square turned 45 degrees about (32, 32).
+    renderer->DrawQuad(nullptr, {}, {{{32, 8}, {56, 32}, {32, 56}, {8, 32}}}, RED);
+    const Rgba red{255, 0, 0, 255};
+    const Rgba black{0, 0, 0, 255};
+    EXPECT_EQ(At(32, 32), red);
+    EXPECT_EQ(At(32, 11), red);  // near each corner
+    EXPECT_EQ(At(53, 32), red);
+    EXPECT_EQ(At(32, 53), red);
+    EXPECT_EQ(At(11, 32), red);
+    EXPECT_EQ(At(12, 12), black);  // corners of the bounding box stay empty
+    EXPECT_EQ(At(52, 12), black);
+    EXPECT_EQ(At(52, 52), black);
+    EXPECT_EQ(At(12, 52), black);
+
+    // Turned 90 degrees clockwise: the texture's top edge lands on the right.
+    auto texture = FourColours();
+    renderer->Clear(BLACK);
+    renderer->DrawQuad(texture.get(), {0, 0, 16, 16}, {{{40, 0}, {40, 40}, {0, 40}, {0, 0}}},
+                       WHITE);
+    EXPECT_EQ(At(30, 10), (Rgba{255, 0, 0, 255}));      // top left texel: screen top right
+    EXPECT_EQ(At(30, 30), (Rgba{0, 255, 0, 255}));      // top right texel: bottom right
+    EXPECT_EQ(At(10, 30), (Rgba{255, 255, 255, 255}));  // bottom right texel: bottom left
+    EXPECT_EQ(At(10, 10), (Rgba{0, 0, 255, 255}));      // bottom left texel: top left
+}
+
+TEST_F(RendererTest, ClipsNestByIntersection) {
+    auto fillAll = [&](Color c) { renderer->FillRect({0, 0, 64, 64}, c); };
+    renderer->PushClip({10, 10, 20, 20});
+    renderer->PushClip({20, 20, 20, 20});
+    fillAll(RED);
+    EXPECT_EQ(At(15, 15), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(At(20, 20), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(29, 29), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(30, 30), (Rgba{0, 0, 0, 255}));
+
+    renderer->PopClip();
+    fillAll(GREEN);
+    EXPECT_EQ(At(10, 10), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(29, 29), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(35, 35), (Rgba{0, 0, 0, 255}));
+
+    renderer->PopClip();
+    fillAll(BLUE);
+    EXPECT_EQ(At(63, 63), (Rgba{0, 0, 255, 255}));
+
+    Log::Capture log;
+    renderer->PopClip();  // one too many: logged, nothing else changes
+    EXPECT_TRUE(log.Contains({"PopClip"}));
+    fillAll(RED);
+    EXPECT_EQ(At(0, 0), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, DisjointClipsDrawNothingAtAll) {
+    auto texture = Texture::FromImage(*renderer, testutil::Solid(2, 2, {255, 255, 255, 255}));
+    renderer->PushClip({0, 0, 10, 10});
+    renderer->PushClip({30, 30, 10, 10});
+    renderer->FillRect({0, 0, 64, 64}, RED);
+    renderer->DrawQuad(nullptr, {}, Square(0, 0, 64), GREEN);
+    renderer->DrawQuad(texture.get(), {0, 0, 2, 2}, Square(0, 0, 64), WHITE);
+    renderer->Blit(*texture);
+    Bitmap pixels = (renderer->Present(), renderer->ReadPixels());
+    for (int y = 0; y < 64; y += 3)
+        for (int x = 0; x < 64; x += 3)
+            ASSERT_EQ(PixelBytes(pixels, x, y), (Rgba{0, 0, 0, 255})) << x << "," << y;
+
+    // Once the disjoint one is gone, the outer clip works again.
+    renderer->PopClip();
+    renderer->FillRect({0, 0, 64, 64}, RED);
+    EXPECT_EQ(At(5, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(35, 35), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, TargetsHaveTheirOwnClipStackAndSize) {
+    auto target = Texture::CreateTarget(*renderer, 16, 8);
+    ASSERT_NE(target, nullptr);
+    renderer->PushClip({0, 0, 4, 4});
+    renderer->SetTarget(target.get());
+    EXPECT_EQ(renderer->Target(), target.get());
+    EXPECT_EQ(renderer->Width(), 16);
+    EXPECT_EQ(renderer->Height(), 8);
+    renderer->FillRect({0, 0, 16, 8}, GREEN);  // the window's clip does not apply here
+    EXPECT_EQ(At(15, 7), (Rgba{0, 255, 0, 255}));
+    renderer->PushClip({8, 0, 8, 8});
+    renderer->FillRect({0, 0, 16, 8}, BLUE);
+    EXPECT_EQ(At(0, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(8, 0), (Rgba{0, 0, 255, 255}));
+
+    renderer->SetTarget(nullptr);
+    EXPECT_EQ(renderer->Width(), 64);
+    renderer->FillRect({0, 0, 64, 64}, RED);  // the window's clip is back
+    EXPECT_EQ(At(3, 3), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(4, 4), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, BlitScalesTheSourceOverTheWholeTargetReplacingIt) {
+    auto target = Texture::CreateTarget(*renderer, 8, 8);
+    renderer->SetTarget(target.get());
+    renderer->Clear(RED);
+    renderer->FillRect({0, 0, 8, 4}, GREEN);
+    renderer->SetTarget(nullptr);
+    renderer->Blit(*target);
+    EXPECT_EQ(At(0, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(63, 20), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(0, 63), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(40, 50), (Rgba{255, 0, 0, 255}));
+
+    // A transparent source replaces rather than blends.
+    auto clear = Texture::CreateTarget(*renderer, 4, 4);
+    renderer->Blit(*clear);
+    EXPECT_EQ(At(30, 30), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(RendererTest, RefusesTargetsThatAreNotRenderTargets) {
+    auto picture = Texture::FromImage(*renderer, testutil::Solid(2, 2, {1, 2, 3, 4}));
+    auto other = Renderer::Software(8, 8);
+    auto foreign = Texture::CreateTarget(*other, 4, 4);
+    for (Texture* texture : {picture.get(), foreign.get()}) {
+        Log::Capture log;
+        renderer->SetTarget(texture);
+        EXPECT_EQ(renderer->Target(), nullptr);
+        EXPECT_TRUE(log.Contains({"not a render target"}));
+    }
+}
+
+TEST_F(RendererTest, DestroyingTheCurrentTargetReturnsToTheFramebuffer) {
+    auto target = Texture::CreateTarget(*renderer, 8, 8);
+    renderer->SetTarget(target.get());
+    target.reset();
+    EXPECT_EQ(renderer->Target(), nullptr);
+    EXPECT_EQ(renderer->Width(), 64);
+    renderer->FillRect({0, 0, 64, 64}, RED);
+    EXPECT_EQ(At(40, 40), (Rgba{255, 0, 0, 255}));
+}
+
+// Blur tests: a source target, the target it is blurred into, and a row or
+// column of the result.
+class BlurTest : public testutil::RenderFixture {
+  protected:
+    std::vector<int> Row(const Bitmap& image, int y, int channel = 0) {
+        std::vector<int> row;
+        for (int x = 0; x < image.Width(); ++x) row.push_back(PixelBytes(image, x, y)[channel]);
+        return row;
+    }
+    std::vector<int> Column(const Bitmap& image, int x) {
+        std::vector<int> column;
+        for (int y = 0; y < image.Height(); ++y) column.push_back(PixelBytes(image, x, y)[0]);
+        return column;
+    }
+    // Between `from` and `to`: values rise step by step, strictly inside (0, 255)
+    // for at least `steps` pixels.
+    void ExpectRamp(const std::vector<int>& values, std::size_t from, std::size_t to, int steps) {
+        int inside = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            EXPECT_LE(values[i], values[i + 1]) << "at " << i;
+            if (values[i] > 0 && values[i] < 255) ++inside;
+        }
+        EXPECT_GE(inside, steps);
+    }
+};
+
+TEST_F(BlurTest, AHardEdgeBecomesARampAlongThePassAxisOnly) {
+    auto source = Texture::CreateTarget(*renderer, 64, 16);
+    auto blurred = Texture::CreateTarget(*renderer, 64, 16);
+    renderer->SetTarget(source.get());
+    renderer->Clear(BLACK);
+    renderer->FillRect({32, 0, 32, 16}, WHITE);
+
+    renderer->SetTarget(blurred.get());
+    renderer->BlurPass(*source, 0);
+    Bitmap alongX = renderer->ReadPixels();
+    std::vector<int> row = Row(alongX, 8);
+    EXPECT_EQ(row[27], 0);
+    EXPECT_EQ(row[36], 255);
+    ExpectRamp(row, 26, 37, 7);
+    EXPECT_EQ(row[0], 0);
+    EXPECT_EQ(row[63], 255);                                  // no darkening at the border
+    EXPECT_EQ(Row(alongX, 8, 3), std::vector<int>(64, 255));  // opaque
+
+    renderer->BlurPass(*source, 1);  // the edge runs along y: stays hard
+    Bitmap alongY = renderer->ReadPixels();
+    EXPECT_EQ(PixelBytes(alongY, 31, 0)[0], 0);
+    EXPECT_EQ(PixelBytes(alongY, 32, 0)[0], 255);
+    EXPECT_EQ(PixelBytes(alongY, 31, 15)[0], 0);
+    EXPECT_EQ(PixelBytes(alongY, 32, 15)[0], 255);
+}
+
+TEST_F(BlurTest, FlatAreasKeepTheirValueUpToTheBorders) {
+    auto source = Texture::CreateTarget(*renderer, 20, 12);
+    auto blurred = Texture::CreateTarget(*renderer, 20, 12);
+    renderer->SetTarget(source.get());
+    renderer->Clear({0.8f, 0.5f, 0.25f, 1.0f});
+    for (int pass : {0, 1}) {
+        renderer->SetTarget(blurred.get());
+        renderer->BlurPass(*source, pass);
+        Bitmap image = renderer->ReadPixels();
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                Rgba p = PixelBytes(image, x, y);
+                // SDL's software blending truncates each of the 9 taps.
+                ASSERT_NEAR(p[0], 204, 8) << "pass " << pass << " at " << x << "," << y;
+                ASSERT_NEAR(p[1], 128, 8) << "pass " << pass << " at " << x << "," << y;
+                ASSERT_NEAR(p[2], 64, 8) << "pass " << pass << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(BlurTest, ScreenSizedSceneBlursThroughHalfSizeTargets) {
+    // An odd screen size, halved (rounded down) as the background blur does.
+    auto scene = Texture::CreateTarget(*renderer, 1081, 721);
+    auto half = Texture::CreateTarget(*renderer, 540, 360);
+    auto across = Texture::CreateTarget(*renderer, 540, 360);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(across, nullptr);
+    renderer->SetTarget(scene.get());
+    renderer->Clear(BLACK);
+    renderer->FillRect({270, 180, 540, 360}, WHITE);  // a centred white block
+
+    renderer->SetTarget(half.get());
+    renderer->Blit(*scene);
+    renderer->SetTarget(across.get());
+    renderer->BlurPass(*half, 0);
+    renderer->SetTarget(half.get());
+    renderer->BlurPass(*across, 1);
+    Bitmap result = renderer->ReadPixels();
+    ASSERT_EQ(result.Width(), 540);
+    ASSERT_EQ(result.Height(), 360);
+
+    // The block sits at about x 135..405, y 90..270 in the half-size image.
+    std::vector<int> row = Row(result, 180);
+    std::vector<int> column = Column(result, 270);
+    ExpectRamp(row, 128, 142, 6);
+    ExpectRamp(column, 83, 97, 6);
+    EXPECT_EQ(row[120], 0);
+    EXPECT_GE(row[150], 250);
+    EXPECT_EQ(column[75], 0);
+    EXPECT_GE(column[105], 250);
+    EXPECT_GE(PixelBytes(result, 270, 180)[0], 250);
+    EXPECT_EQ(PixelBytes(result, 0, 0), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelBytes(result, 539, 359), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(RendererCurrentTest, CurrentIsWhatTheBackEndSetAndClearsWhenItGoes) {
+    auto first = Renderer::Software(4, 4);
+    auto second = Renderer::Software(4, 4);
+    Renderer::SetCurrent(first.get());
+    EXPECT_EQ(Renderer::Current(), first.get());
+    second.reset();  // not the current one
+    EXPECT_EQ(Renderer::Current(), first.get());
+    first.reset();
+    EXPECT_EQ(Renderer::Current(), nullptr);
+}
+
+TEST(RendererCreationTest, BadSizesAndMissingWindowsAreRefused) {
+    Log::Capture log;
+    EXPECT_EQ(Renderer::Software(0, 10), nullptr);
+    EXPECT_EQ(Renderer::Software(10, -5), nullptr);
+    EXPECT_EQ(Renderer::ForWindow(nullptr), nullptr);
+    EXPECT_EQ(log.Lines().size(), 3u);
+}
+
+TEST(RendererWindowTest, DrawsIntoAWindowOfTheDummyVideoDriver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no dummy video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 32, 24, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        Log::Capture log;  // the dummy driver has no hardware renderer
+        auto renderer = Renderer::ForWindow(window);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->Width(), 32);
+        EXPECT_EQ(renderer->Height(), 24);
+        renderer->Clear(BLUE);
+        renderer->FillRect({0, 0, 8, 8}, RED);
+        Bitmap pixels = renderer->ReadPixels();
+        EXPECT_EQ(PixelBytes(pixels, 2, 2), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(PixelBytes(pixels, 20, 20), (Rgba{0, 0, 255, 255}));
+        renderer->Present();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
