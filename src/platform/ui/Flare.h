@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+// A glow's brightness: put beside an Image (or any graphic), it scales the
+// graphic's drawn alpha by `brightness` (0 hides it; the result is clamped
+// to 1). Tweens animate `brightness`. Main thread only.
+class Flare : public Component {
+  public:
+    float brightness = 1.0f;
+};
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#include "platform/ui/Graphic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/render/Renderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Flare.h"
+#include "platform/ui/RaycastFilter.h"
+#include "platform/ui/RectTransform.h"
+
+namespace platform {
+
+void Graphic::OnCreate() {
+    rectTransform();
+}
+
+RectTransform& Graphic::rectTransform() const {
+    return *gameObject().AddComponent<RectTransform>();
+}
+
+bool Graphic::Raycast(Vec2 screenPoint, const DrawState& state) {
+    if (!raycastTarget || !state.blocksRaycasts) return false;
+    if (state.clip && !state.clip->Contains(screenPoint)) return false;
+    if (!rectTransform().ContainsScreenPoint(screenPoint)) return false;
+    return IsRaycastLocationValid(screenPoint);
+}
+
+bool Graphic::IsRaycastLocationValid(Vec2 screenPoint) {
+    if (hitFilter && !hitFilter(screenPoint)) return false;
+    for (IRaycastFilter* filter : gameObject().GetComponents<IRaycastFilter>()) {
+        const auto* component = dynamic_cast<Component*>(filter);
+        if (component && !component->isActiveAndEnabled()) continue;
+        if (!filter->IsRaycastLocationValid(screenPoint)) return false;
+    }
+    return true;
+}
+
+Color Graphic::DrawColor(const DrawState& state) const {
+    float a = color.a * _tint.a * state.alpha;
+    if (const Flare* flare = gameObject().GetComponent<Flare>()) {
+        if (flare->isActiveAndEnabled()) a *= flare->brightness;
+    }
+    return {color.r * _tint.r, color.g * _tint.g, color.b * _tint.b, std::clamp(a, 0.0f, 1.0f)};
+}
+
+Vec2 Graphic::PixelsPerUnit() const {
+    const Vec3 scale = rectTransform().LossyScale();
+    return {std::abs(scale.x), std::abs(scale.y)};
+}
+
+void Graphic::DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
+                            Color drawColor) const {
+    RectTransform& rt = rectTransform();
+    const std::optional<Vec2> tl = rt.LocalToScreen({local.x, local.y + local.height});
+    const std::optional<Vec2> tr =
+        rt.LocalToScreen({local.x + local.width, local.y + local.height});
+    const std::optional<Vec2> br = rt.LocalToScreen({local.x + local.width, local.y});
+    const std::optional<Vec2> bl = rt.LocalToScreen({local.x, local.y});
+    if (!tl || !tr || !br || !bl) return;
+    renderer.DrawQuad(texture, source, {*tl, *tr, *br, *bl}, drawColor);
+}
+
+}  // namespace platform

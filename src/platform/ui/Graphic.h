@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "platform/math/Color.h"
+#include "platform/math/Vector.h"
+#include "platform/render/Rect.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/DrawState.h"
+
+namespace platform {
+
+class RectTransform;
+class Renderer;
+class Texture;
+
+// The base of everything a canvas draws and raycasts hit (Image, Text,
+// RichText). A graphic covers its object's rect. Main thread only.
+//
+// Drawn colour: color × tint (the tint belongs to a button's colour
+// transition) with alpha × the canvas groups' alpha × the brightness of a
+// Flare on the same object, clamped to 1.
+//
+// A raycast hits the graphic when raycastTarget is set, no canvas group
+// above blocks raycasts, the point is inside every rect mask above and inside
+// the rect, and IsRaycastLocationValid passes: `hitFilter` (when set) and
+// every IRaycastFilter component on the object.
+class Graphic : public Component {
+  public:
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool raycastTarget = true;
+    std::function<bool(Vec2 screenPoint)> hitFilter;
+
+    void SetTint(Color tint) { _tint = tint; }
+    Color Tint() const { return _tint; }
+
+    RectTransform& rectTransform() const;
+
+    // Everything that decides a hit at `screenPoint` with the walk's state.
+    bool Raycast(Vec2 screenPoint, const DrawState& state);
+    virtual bool IsRaycastLocationValid(Vec2 screenPoint);
+
+    virtual void Render(Renderer& renderer, const DrawState& state) = 0;
+
+    // The colour to draw with under `state` (see above).
+    Color DrawColor(const DrawState& state) const;
+
+  protected:
+    Graphic() = default;
+    Graphic(const Graphic&) = default;
+
+    void OnCreate() override;
+
+    // Output pixels per canvas unit of this object's rect along x and y.
+    Vec2 PixelsPerUnit() const;
+    // Draws `source` of `texture` (pixels, y down; nullptr: plain colour)
+    // onto the local-space rect `local` of this object.
+    void DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
+                       Color color) const;
+
+  private:
+    Color _tint{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+}  // namespace platform
