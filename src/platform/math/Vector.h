@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// Plain value vectors in reference units (x to the right, y down on the
-// canvas). Any thread.
+// Plain value vectors. Which way y runs is the user's: screen pixels run down,
+// canvas units run up. Any thread.
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;
