@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineReset.h"
 #include "platform/app/Application.h"
 #include "platform/rx/MainThread.h"
 #include "platform/scene/Routine.h"
@@ -58,11 +59,7 @@ class HeadlessLoopTest : public ::testing::Test {
     void SetUp() override { ResetAll(); }
     void TearDown() override { ResetAll(); }
     static void ResetAll() {
-        SceneManager::Reset();
-        TweenManager::Reset();
-        MainThread::Reset();
-        Application::Reset();
-        Time::Reset();
+        testutil::ResetEngine();
         g_log.clear();
     }
     static void AddProbe() { SceneManager::Current().CreateObject("Probe")->AddComponent<Probe>(); }

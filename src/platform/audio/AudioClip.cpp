@@ -1,0 +1,205 @@
+#include "platform/audio/AudioClip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "platform/app/Log.h"
+#include "platform/app/Resources.h"
+#include "platform/audio/AudioFormat.h"
+#include "platform/rx/MainThread.h"
+#include "platform/rx/ThreadPool.h"
+
+namespace platform {
+
+namespace {
+
+// A read-only file in memory for sf_open_virtual.
+struct MemoryFile {
+    std::span<const std::uint8_t> bytes;
+    sf_count_t position = 0;
+};
+
+sf_count_t MemoryLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+}
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const auto size = static_cast<sf_count_t>(file->bytes.size());
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR) base = file->position;
+    if (whence == SEEK_END) base = size;
+    const sf_count_t target = base + offset;
+    if (target < 0 || target > size) return -1;
+    file->position = target;
+    return target;
+}
+
+sf_count_t MemoryRead(void* out, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    const auto size = static_cast<sf_count_t>(file->bytes.size());
+    const sf_count_t n =
+        std::clamp<sf_count_t>(size - file->position, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0) std::memcpy(out, file->bytes.data() + file->position, static_cast<std::size_t>(n));
+    file->position += n;
+    return n;
+}
+
+sf_count_t MemoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t MemoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
+
+std::string StemOf(const std::string& assetName) {
+    return std::filesystem::path(assetName).stem().string();
+}
+
+}  // namespace
+
+AudioClip::AudioClip(Token, std::string name, std::string assetName)
+    : _name(std::move(name)), _assetName(std::move(assetName)) {}
+
+std::shared_ptr<AudioClip> AudioClip::FromAsset(std::string assetName) {
+    std::string name = StemOf(assetName);
+    return std::make_shared<AudioClip>(Token{}, std::move(name), std::move(assetName));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int frequency,
+                                                  std::vector<float> samples) {
+    auto clip = std::make_shared<AudioClip>(Token{}, std::move(name), std::string());
+    clip->BeginLoad();
+    if (channels < 1 || frequency < 1) {
+        clip->Fail("needs at least one channel and a positive sample rate");
+    } else if (samples.size() % static_cast<std::size_t>(channels) != 0) {
+        clip->Fail("the sample count is not a whole number of frames");
+    } else {
+        clip->Finish(channels, frequency, std::move(samples));
+    }
+    return clip;
+}
+
+int AudioClip::channels() const {
+    return isLoaded() ? _channels : 0;
+}
+
+std::int64_t AudioClip::frames() const {
+    return isLoaded() ? _frames : 0;
+}
+
+int AudioClip::frequency() const {
+    return isLoaded() ? _frequency : 0;
+}
+
+double AudioClip::length() const {
+    return isLoaded() ? static_cast<double>(_frames) / _frequency : 0.0;
+}
+
+std::span<const float> AudioClip::samples() const {
+    if (!isLoaded()) return {};
+    return {_samples->data(), _samples->size()};
+}
+
+std::shared_ptr<const std::vector<float>> AudioClip::sharedSamples() const {
+    return isLoaded() ? _samples : nullptr;
+}
+
+bool AudioClip::BeginLoad() {
+    LoadState expected = LoadState::Unloaded;
+    if (_loadState.compare_exchange_strong(expected, LoadState::Loading)) return true;
+    expected = LoadState::Failed;
+    return _loadState.compare_exchange_strong(expected, LoadState::Loading);
+}
+
+bool AudioClip::Load() {
+    if (isLoaded()) return true;
+    if (!BeginLoad()) return false;
+    if (_assetName.empty()) return Fail("it has no asset to load");
+    const auto bytes = Resources::Bytes(_assetName);
+    if (!bytes) return Fail("asset '" + _assetName + "' could not be read");
+    return Decode(*bytes);
+}
+
+bool AudioClip::LoadFromMemory(std::span<const std::uint8_t> bytes) {
+    if (isLoaded()) return true;
+    if (!BeginLoad()) return false;
+    return Decode(bytes);
+}
+
+void AudioClip::LoadAsync() {
+    auto self = shared_from_this();
+    // The worker owns the load from here: the state stays Loading until it
+    // is done, so no other load can start meanwhile.
+    if (!BeginLoad()) return;
+    ThreadPool::Shared().Submit([self] {
+        if (self->_assetName.empty()) {
+            self->Fail("it has no asset to load");
+        } else if (const auto bytes = Resources::Bytes(self->_assetName)) {
+            self->Decode(*bytes);
+        } else {
+            self->Fail("asset '" + self->_assetName + "' could not be read");
+        }
+        MainThread::Post([self] { self->_onLoaded.Publish(self->loadState()); });
+    });
+}
+
+bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return Fail("the data is empty");
+    MemoryFile file{bytes, 0};
+    SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+    SF_INFO info{};
+    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sf) return Fail(std::string("cannot decode: ") + sf_strerror(nullptr));
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(sf);
+        return Fail("the stream has no channels or no sample rate");
+    }
+    // Read in chunks: some formats do not state their length up front.
+    const int channels = info.channels;
+    std::vector<float> samples;
+    if (info.frames > 0 && info.frames < (sf_count_t{1} << 31)) {
+        samples.reserve(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(channels));
+    }
+    constexpr sf_count_t CHUNK_FRAMES = 4096;
+    std::vector<float> chunk(static_cast<std::size_t>(CHUNK_FRAMES * channels));
+    for (;;) {
+        const sf_count_t got = sf_readf_float(sf, chunk.data(), CHUNK_FRAMES);
+        if (got <= 0) break;
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * channels);
+    }
+    const int error = sf_error(sf);
+    std::string errorText = error != SF_ERR_NO_ERROR ? sf_strerror(sf) : "";
+    sf_close(sf);
+    if (error != SF_ERR_NO_ERROR) return Fail("decoding failed: " + errorText);
+    if (samples.empty()) return Fail("it holds no audio frames");
+    return Finish(channels, info.samplerate, std::move(samples));
+}
+
+bool AudioClip::Finish(int channels, int frequency, std::vector<float> samples) {
+    _channels = channels;
+    _frequency = frequency;
+    _frames = static_cast<std::int64_t>(samples.size()) / channels;
+    _samples = std::make_shared<const std::vector<float>>(std::move(samples));
+    if (frequency != AudioFormat::SAMPLE_RATE) {
+        Log::Warning("audio clip '" + _name + "' is at " + std::to_string(frequency) +
+                     " Hz, the output at " + std::to_string(AudioFormat::SAMPLE_RATE) +
+                     " Hz: it plays without resampling, at the wrong pitch and speed");
+    }
+    _loadState.store(LoadState::Loaded);
+    return true;
+}
+
+bool AudioClip::Fail(const std::string& reason) {
+    const std::string source = _assetName.empty() ? "" : " (asset '" + _assetName + "')";
+    Log::Error("audio clip '" + _name + "'" + source + ": " + reason);
+    _loadState.store(LoadState::Failed);
+    return false;
+}
+
+}  // namespace platform

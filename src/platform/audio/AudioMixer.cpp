@@ -1,0 +1,271 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/app/Log.h"
+#include "platform/audio/DenormalGuard.h"
+#include "platform/audio/dsp/PitchShifter.h"
+#include "platform/audio/dsp/Reverb.h"
+
+namespace platform {
+
+namespace {
+
+float DecibelsToGain(float db) {
+    if (db <= AudioMixer::SILENT_DB) return 0.0f;
+    if (db == 0.0f) return 1.0f;
+    return std::pow(10.0f, db / 20.0f);
+}
+
+}  // namespace
+
+AudioMixer::AudioMixer()
+    : _voices(std::make_unique<AudioVoices>()),
+      _parameters{{{"GuitarPitchShifter", 1.0f, 1.0f},
+                   {"PadPitchShifter", 1.0f, 1.0f},
+                   {"Decay", 0.0f, 0.0f},
+                   {"Ui", 0.0f, 0.0f}}} {}
+
+AudioMixer::~AudioMixer() = default;
+
+AudioMixer& AudioMixer::Main() {
+    // Never destroyed: sources and devices torn down during exit may still
+    // reach it.
+    static AudioMixer* const mixer = new AudioMixer();
+    return *mixer;
+}
+
+void AudioMixer::Start(int sampleRate, int blockFrames) {
+    if (sampleRate < 1) sampleRate = AudioFormat::SAMPLE_RATE;
+    _running.store(false);
+    _blockFrames = std::clamp(blockFrames, 1, AudioFormat::MAX_BUFFER_FRAMES);
+    for (auto& group : _groups) group.assign(static_cast<std::size_t>(_blockFrames) * 2, 0.0f);
+    if (!_reverb || _effectsRate != sampleRate || _effectsFrames != _blockFrames) {
+        _guitarShifter = std::make_unique<PitchShifter>(sampleRate, 2, _blockFrames);
+        _padShifter = std::make_unique<PitchShifter>(sampleRate, 2, _blockFrames);
+        _reverb = std::make_unique<Reverb>(sampleRate, 2);
+        _effectsRate = sampleRate;
+        _effectsFrames = _blockFrames;
+        _appliedGuitarPitch = _guitarShifter->Ratio();
+        _appliedPadPitch = _padShifter->Ratio();
+        _appliedDecay = _reverb->Decay();
+    }
+    _sampleRate.store(sampleRate);
+    _running.store(true);
+}
+
+void AudioMixer::Stop() {
+    _running.store(false);
+    // From here the main thread applies commands itself, starting with any
+    // the last render left behind.
+    _voices->ApplyCommands();
+    Collect();
+}
+
+AudioMixer::Parameter* AudioMixer::Find(std::string_view name) {
+    for (Parameter& p : _parameters) {
+        if (name == p.name) return &p;
+    }
+    return nullptr;
+}
+
+const AudioMixer::Parameter* AudioMixer::Find(std::string_view name) const {
+    return const_cast<AudioMixer*>(this)->Find(name);
+}
+
+bool AudioMixer::SetFloat(std::string_view name, float value) {
+    Parameter* p = Find(name);
+    if (!p || !std::isfinite(value)) return false;
+    p->value.store(value);
+    return true;
+}
+
+bool AudioMixer::GetFloat(std::string_view name, float* value) const {
+    const Parameter* p = Find(name);
+    if (!p) return false;
+    if (value) *value = p->value.load();
+    return true;
+}
+
+void AudioMixer::SetGuitarRenderer(RenderCallback renderer) {
+    Collect();
+    std::unique_ptr<RenderCallback> owner;
+    if (renderer) owner = std::make_unique<RenderCallback>(std::move(renderer));
+    _renderer.store(owner.get());
+    Retire(std::shared_ptr<RenderCallback>(std::move(_rendererOwner)));
+    _rendererOwner = std::move(owner);
+}
+
+int AudioMixer::AddTap(TapCallback tap) {
+    Collect();
+    if (!tap) return -1;
+    for (int id = 0; id < MAX_TAPS; ++id) {
+        if (_tapOwners[id]) continue;
+        _tapOwners[id] = std::make_unique<TapCallback>(std::move(tap));
+        _taps[id].store(_tapOwners[id].get());
+        return id;
+    }
+    Log::Error("audio mixer: all " + std::to_string(MAX_TAPS) +
+               " final-mix taps are in use; the tap was not added");
+    return -1;
+}
+
+void AudioMixer::RemoveTap(int id) {
+    Collect();
+    if (id < 0 || id >= MAX_TAPS || !_tapOwners[id]) return;
+    _taps[id].store(nullptr);
+    Retire(std::shared_ptr<TapCallback>(std::move(_tapOwners[id])));
+}
+
+void AudioMixer::Retire(std::shared_ptr<void> owner) {
+    if (!owner) return;
+    // The pointer was unpublished before this read. An even count means no
+    // render is running, and any later one reads the new pointer.
+    const std::uint64_t seq = _renderSeq.load();
+    if (seq % 2 == 0) return;
+    _retired.push_back({std::move(owner), seq});
+}
+
+void AudioMixer::Collect() {
+    std::uint32_t ticket = 0;
+    while (_voices->TakeReturnedTicket(ticket)) _held.erase(ticket);
+    if (_retired.empty()) return;
+    const std::uint64_t seq = _renderSeq.load();
+    std::erase_if(_retired, [seq](const Retired& r) { return r.seq != seq; });
+}
+
+int AudioMixer::RegisterSource(float volume) {
+    Collect();
+    const int slot = _voices->Register(volume);
+    if (slot < 0) {
+        Log::Error("audio mixer: all " + std::to_string(AudioVoices::MAX_SOURCES) +
+                   " audio source slots are in use");
+    }
+    return slot;
+}
+
+void AudioMixer::ReleaseSource(int slot) {
+    if (slot < 0) return;
+    _voices->BeginRelease(slot);
+    AudioCommand command;
+    command.kind = AudioCommand::Kind::Release;
+    command.slot = slot;
+    Send(command);
+}
+
+bool AudioMixer::Send(AudioCommand command, std::shared_ptr<const std::vector<float>> samples) {
+    Collect();
+    if (samples) {
+        command.ticket = _nextTicket++;
+        if (_nextTicket == 0) _nextTicket = 1;
+        _held[command.ticket] = std::move(samples);
+    }
+    if (!_voices->Push(command)) {
+        if (command.ticket != 0) _held.erase(command.ticket);
+        Log::Error("audio mixer: the command queue is full; a request was dropped");
+        return false;
+    }
+    // No device renders: the main thread is the consumer.
+    if (!_running.load()) {
+        _voices->ApplyCommands();
+        Collect();
+    }
+    return true;
+}
+
+void AudioMixer::ApplyParameters() noexcept {
+    const float guitarPitch = _parameters[GUITAR_PITCH].value.load();
+    if (guitarPitch != _appliedGuitarPitch) {
+        _guitarShifter->SetRatio(guitarPitch);
+        _appliedGuitarPitch = guitarPitch;
+    }
+    const float padPitch = _parameters[PAD_PITCH].value.load();
+    if (padPitch != _appliedPadPitch) {
+        _padShifter->SetRatio(padPitch);
+        _appliedPadPitch = padPitch;
+    }
+    const float decay = _parameters[DECAY].value.load();
+    if (decay != _appliedDecay) {
+        _reverb->SetDecay(decay);
+        _appliedDecay = decay;
+    }
+    _uiGain = DecibelsToGain(_parameters[UI].value.load());
+}
+
+void AudioMixer::Render(float* out, int frames, int channels) noexcept {
+    DenormalGuard denormals;
+    _renderSeq.fetch_add(1);
+    if (frames > 0 && (!out || channels < 1)) {
+        _misses.fetch_add(1);
+    } else if (frames > 0 && (!_running.load() || _groups[0].empty())) {
+        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * channels);
+        _misses.fetch_add(1);
+    } else if (frames > 0) {
+        _voices->ApplyCommands();
+        ApplyParameters();
+        RenderCallback* renderer = _renderer.load();
+        for (int done = 0; done < frames;) {
+            const int piece = std::min(frames - done, _blockFrames);
+            RenderPiece(out + static_cast<std::size_t>(done) * channels, piece, channels, renderer);
+            done += piece;
+        }
+        _voices->PublishPositions();
+        for (auto& slot : _taps) {
+            if (TapCallback* tap = slot.load()) (*tap)(out, frames, channels);
+        }
+    }
+    _renderSeq.fetch_add(1);
+}
+
+void AudioMixer::RenderPiece(float* out, int frames, int channels,
+                             RenderCallback* renderer) noexcept {
+    const std::size_t count = static_cast<std::size_t>(frames) * 2;
+    float* guitar = _groups[static_cast<int>(AudioGroup::Guitar)].data();
+    float* pad = _groups[static_cast<int>(AudioGroup::Pad)].data();
+    float* ui = _groups[static_cast<int>(AudioGroup::Ui)].data();
+    for (auto& group : _groups) std::fill_n(group.data(), count, 0.0f);
+
+    if (renderer) (*renderer)(guitar, frames, 2);
+    const unsigned touched = _voices->Mix({guitar, pad, ui}, frames);
+
+    _guitarShifter->Process(guitar, frames);
+    _reverb->Process(guitar, frames);
+    // A group that holds nothing is left out of the sum rather than added as
+    // zeros, so the Guitar group alone reaches the device bit for bit.
+    const bool padLive =
+        (touched & (1u << static_cast<int>(AudioGroup::Pad))) != 0 || _appliedPadPitch != 1.0f;
+    if (padLive) _padShifter->Process(pad, frames);
+    const bool uiLive =
+        (touched & (1u << static_cast<int>(AudioGroup::Ui))) != 0 && _uiGain != 0.0f;
+    if (uiLive && _uiGain != 1.0f) {
+        for (std::size_t i = 0; i < count; ++i) ui[i] *= _uiGain;
+    }
+
+    // Master: the sum of the groups, into the device's layout.
+    for (int f = 0; f < frames; ++f) {
+        float left = guitar[2 * f];
+        float right = guitar[2 * f + 1];
+        if (padLive) {
+            left += pad[2 * f];
+            right += pad[2 * f + 1];
+        }
+        if (uiLive) {
+            left += ui[2 * f];
+            right += ui[2 * f + 1];
+        }
+        float* o = out + static_cast<std::size_t>(f) * channels;
+        if (channels == 1) {
+            o[0] = 0.5f * (left + right);
+            continue;
+        }
+        o[0] = left;
+        o[1] = right;
+        for (int c = 2; c < channels; ++c) o[c] = 0.0f;
+    }
+}
+
+}  // namespace platform

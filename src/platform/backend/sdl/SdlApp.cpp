@@ -1,0 +1,254 @@
+#include "platform/backend/sdl/SdlApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/app/Application.h"
+#include "platform/app/Log.h"
+#include "platform/audio/SdlAudioDevice.h"
+#include "platform/backend/FingerMap.h"
+#include "platform/backend/MainLoop.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace platform {
+
+namespace {
+
+constexpr Color STAGE = Color::FromRgb(0x10131c);
+// A frame longer than this (a breakpoint, a suspended laptop) counts as this
+// long, so tweens and timers do not leap.
+constexpr float MAX_FRAME_SECONDS = 0.1f;
+
+// Window points to renderer pixels (they differ on high-density screens).
+Vec2 ToPixels(SDL_Window* window, Renderer& renderer, float x, float y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return {x, y};
+    return {x * static_cast<float>(renderer.Width()) / static_cast<float>(w),
+            y * static_cast<float>(renderer.Height()) / static_cast<float>(h)};
+}
+
+class Window {
+  public:
+    Window(SDL_Window* window, std::unique_ptr<Renderer> renderer)
+        : _window(window), _renderer(std::move(renderer)) {
+        Renderer::SetCurrent(_renderer.get());
+        Resized();
+    }
+    ~Window() {
+        Renderer::SetCurrent(nullptr);
+        _renderer.reset();
+        SDL_DestroyWindow(_window);
+    }
+
+    Renderer& renderer() { return *_renderer; }
+
+    // The input stage: every pending SDL event.
+    void Input() {
+        EventSystem::BeginFrame();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        ApplySleepTimeout();
+    }
+
+    void Render() {
+        _renderer->SetTarget(nullptr);
+        _renderer->Clear(STAGE);
+        Canvas::RenderAll(*_renderer);
+        _renderer->Present();
+    }
+
+  private:
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Application::Quit(0);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                Application::NotifyPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                Application::NotifyPause(false);
+                break;
+            case SDL_WINDOWEVENT:
+                WindowEvent(e.window);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                Key(e.key);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events; SDL's mouse copies of them are dropped.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                (e.type == SDL_MOUSEBUTTONDOWN ? EventSystem::PointerDown : EventSystem::PointerUp)(
+                    PointerEventData::MOUSE, ToPixels(_window, *_renderer, e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                EventSystem::PointerMove(PointerEventData::MOUSE,
+                                         ToPixels(_window, *_renderer, e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                EventSystem::Wheel(ToPixels(_window, *_renderer, x, y),
+                                   {e.wheel.preciseX, e.wheel.preciseY});
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                Finger(e.tfinger);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void WindowEvent(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Application::NotifyFocus(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                Application::NotifyFocus(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                Application::NotifyPause(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (Application::IsPaused()) Application::NotifyPause(false);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Resized();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Key(const SDL_KeyboardEvent& k) {
+        const bool down = k.type == SDL_KEYDOWN;
+        if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK) {
+            if (!k.repeat) EventSystem::BackKey(down);
+        } else if (k.keysym.sym == SDLK_F11 && down && !k.repeat) {
+            const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+    }
+
+    void Finger(const SDL_TouchFingerEvent& f) {
+        const Vec2 at{f.x * static_cast<float>(_renderer->Width()),
+                      f.y * static_cast<float>(_renderer->Height())};
+        const auto key = static_cast<std::int64_t>(f.fingerId);
+        if (f.type == SDL_FINGERDOWN) {
+            EventSystem::PointerDown(_fingers.Down(key), at);
+        } else if (f.type == SDL_FINGERMOTION) {
+            if (auto id = _fingers.Find(key)) EventSystem::PointerMove(*id, at);
+        } else if (auto id = _fingers.Up(key)) {
+            EventSystem::PointerUp(*id, at);
+        }
+    }
+
+    void Resized() { Canvas::SetScreenSize(_renderer->Width(), _renderer->Height()); }
+
+    void ApplySleepTimeout() {
+        const bool never = Application::SleepTimeout() == Application::SLEEP_NEVER;
+        if (never == _screenSaverOff) return;
+        _screenSaverOff = never;
+        never ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
+
+    SDL_Window* _window;
+    std::unique_ptr<Renderer> _renderer;
+    FingerMap _fingers;
+    bool _screenSaverOff = false;
+};
+
+}  // namespace
+
+int SdlApp::Run(const Options& options, const std::function<void()>& start) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr,
+                     "fretline: no display available (%s); use --headless --script FILE to run "
+                     "without one\n",
+                     SDL_GetError());
+        return 1;
+    }
+    // With no display SDL falls back to drawing off screen, where nobody
+    // could see or touch the game; only a caller who asks for such a driver
+    // gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        std::fprintf(stderr,
+                     "fretline: no display available; use --headless --script FILE to run "
+                     "without one\n");
+        SDL_Quit();
+        return 1;
+    }
+    // A touch screen sends finger events; no mouse copies of them, no
+    // touch copies of the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_Window* sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                             SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdlWindow == nullptr) {
+        std::fprintf(stderr,
+                     "fretline: cannot open a window (%s); use --headless --script FILE to run "
+                     "without one\n",
+                     SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    std::unique_ptr<Renderer> renderer = Renderer::ForWindow(sdlWindow);
+    if (!renderer) {
+        std::fprintf(stderr, "fretline: cannot draw into the window (%s)\n", SDL_GetError());
+        SDL_DestroyWindow(sdlWindow);
+        SDL_Quit();
+        return 1;
+    }
+    int exitCode = 0;
+    {
+        Window window(sdlWindow, std::move(renderer));
+        SdlAudioDevice audio;
+        audio.Start();  // without a device the game runs silently (logged by the device)
+        MainLoop loop({.input = [&] { window.Input(); }, .render = [&] { window.Render(); }});
+        start();
+
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now();
+        while (!Application::QuitRequested()) {
+            const Clock::time_point now = Clock::now();
+            const float seconds =
+                std::min(std::chrono::duration<float>(now - last).count(), MAX_FRAME_SECONDS);
+            last = now;
+            loop.Frame(seconds);
+            // Vsync paces most displays; a target rate caps the rest (and
+            // windows that are hidden, where vsync does not wait).
+            if (const int fps = Application::TargetFrameRate(); fps > 0) {
+                const auto due = now + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(1.0 / fps));
+                std::this_thread::sleep_until(due);
+            }
+        }
+        exitCode = Application::ExitCode();
+        audio.Stop();
+    }
+    SDL_Quit();
+    return exitCode;
+}
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+// Decoding clips with libsndfile from assets, asynchronous loading, and the
+// faults that are logged by name.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/app/Log.h"
+#include "platform/app/Resources.h"
+#include "platform/app/TempDir.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/rx/MainThread.h"
+#include "platform/rx/ThreadPool.h"
+
+namespace {
+
+using platform::AudioClip;
+using platform::Log;
+using platform::MainThread;
+using platform::Resources;
+using LoadState = AudioClip::LoadState;
+
+// Interleaved frames with distinct channels: a rising left, a falling right.
+std::vector<float> Ramp(int frames, int channels) {
+    std::vector<float> samples;
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const float v = static_cast<float>(f % 200) / 256.0f;
+            samples.push_back(c == 0 ? v : -v);
+        }
+    }
+    return samples;
+}
+
+// Writes `samples` with libsndfile in `format`.
+void WriteSoundFile(const std::filesystem::path& path, int format, int channels, int rate,
+                    const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
+    EXPECT_EQ(sf_writef_float(file, samples.data(), frames), frames);
+    sf_close(file);
+}
+
+class AudioClipTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MainThread::Reset();
+        Resources::SetRoot(_dir.Path());
+    }
+    void TearDown() override {
+        platform::ThreadPool::Shared().WaitIdle();
+        MainThread::Reset();
+        Resources::SetRoot({});
+    }
+    testutil::TempDir _dir;
+};
+
+struct Encoding {
+    const char* file;
+    int format;
+    int channels;
+    int rate;
+};
+
+TEST_F(AudioClipTest, DecodesWavAndFlacAssetsToInterleavedFloats) {
+    const Encoding encodings[] = {
+        {"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100},
+        {"mono.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100},
+        {"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100},
+        {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 22050},
+    };
+    constexpr int FRAMES = 1500;
+    for (const Encoding& e : encodings) {
+        SCOPED_TRACE(e.file);
+        const std::vector<float> written = Ramp(FRAMES, e.channels);
+        std::filesystem::create_directories(_dir / "notes");
+        WriteSoundFile(_dir / "notes" / e.file, e.format, e.channels, e.rate, written);
+
+        auto clip = AudioClip::FromAsset(std::string("notes/") + e.file);
+        EXPECT_EQ(clip->name(), std::filesystem::path(e.file).stem().string());
+        EXPECT_EQ(clip->loadState(), LoadState::Unloaded);
+        EXPECT_EQ(clip->frames(), 0) << "nothing is reported before it loads";
+
+        ASSERT_TRUE(clip->Load());
+        EXPECT_EQ(clip->loadState(), LoadState::Loaded);
+        EXPECT_EQ(clip->channels(), e.channels);
+        EXPECT_EQ(clip->frames(), FRAMES);
+        EXPECT_EQ(clip->frequency(), e.rate);
+        EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(FRAMES) / e.rate);
+        const auto samples = clip->samples();
+        ASSERT_EQ(samples.size(), written.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            // The ramp's values are multiples of 1/256: every format here holds them.
+            ASSERT_NEAR(samples[i], written[i], 1.0 / 32768) << "sample " << i;
+        }
+    }
+}
+
+// Loads on the shared pool's worker threads.
+class AudioClipThreaded : public AudioClipTest {};
+
+TEST_F(AudioClipThreaded, LoadAsyncReportsNotLoadedUntilItPublishesOnTheMainThread) {
+    std::filesystem::create_directories(_dir / "s");
+    WriteSoundFile(_dir / "s/40.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, Ramp(4000, 2));
+    auto clip = AudioClip::FromAsset("s/40");
+    std::vector<LoadState> published;
+    auto subscription = clip->onLoaded().Subscribe([&](LoadState s) { published.push_back(s); });
+
+    clip->LoadAsync();
+    EXPECT_NE(clip->loadState(), LoadState::Unloaded);
+    clip->LoadAsync();  // already loading: no second load, no second report
+    platform::ThreadPool::Shared().WaitIdle();
+    EXPECT_EQ(clip->loadState(), LoadState::Loaded);
+    EXPECT_TRUE(published.empty()) << "the outcome waits for the main thread";
+
+    MainThread::Drain();
+    EXPECT_EQ(published, std::vector<LoadState>{LoadState::Loaded});
+    EXPECT_EQ(clip->frames(), 4000);
+}
+
+TEST_F(AudioClipTest, FaultsLeaveTheClipFailedAndAreLoggedWithItsName) {
+    _dir.Write("bad/garbage.wav", "RIFF this is not a sound file at all");
+    _dir.Write("bad/empty.wav", "");
+    std::filesystem::create_directories(_dir / "bad");
+    WriteSoundFile(_dir / "bad/silent.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, {});
+    struct Case {
+        const char* asset;
+        const char* name;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"bad/garbage", "garbage", "cannot decode"},
+        {"bad/empty", "empty", "empty"},
+        {"bad/silent", "silent", "no audio frames"},
+        {"bad/missing", "missing", "could not be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        Log::Capture log;
+        auto clip = AudioClip::FromAsset(c.asset);
+        EXPECT_FALSE(clip->Load());
+        EXPECT_EQ(clip->loadState(), LoadState::Failed);
+        EXPECT_TRUE(clip->samples().empty());
+        EXPECT_TRUE(log.Contains({"'" + std::string(c.name) + "'", c.asset, c.fault}))
+            << (log.Lines().empty() ? "" : log.Lines().back().text);
+    }
+}
+
+TEST_F(AudioClipTest, AFailedLoadCanBeRetriedOnceTheAssetIsThere) {
+    Log::Capture log;
+    auto clip = AudioClip::FromAsset("late");
+    EXPECT_FALSE(clip->Load());
+    std::filesystem::create_directories(_dir.Path());
+    WriteSoundFile(_dir / "late.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, Ramp(10, 2));
+    EXPECT_TRUE(clip->Load());
+    EXPECT_EQ(clip->frames(), 10);
+}
+
+TEST(AudioClipFromSamples, KeepsValidDataAndRefusesMalformedData) {
+    Log::Capture log;
+    auto clip = AudioClip::FromSamples("gen", 2, 44100, {0.1f, 0.2f, 0.3f, 0.4f});
+    EXPECT_TRUE(clip->isLoaded());
+    EXPECT_EQ(clip->frames(), 2);
+    EXPECT_TRUE(log.Lines().empty());
+
+    EXPECT_EQ(AudioClip::FromSamples("odd", 2, 44100, {0.1f, 0.2f, 0.3f})->loadState(),
+              LoadState::Failed);
+    EXPECT_EQ(AudioClip::FromSamples("nochannels", 0, 44100, {0.1f})->loadState(),
+              LoadState::Failed);
+    EXPECT_TRUE(log.Contains({"'odd'", "whole number of frames"}));
+    EXPECT_TRUE(log.Contains({"'nochannels'"}));
+}
+
+TEST(AudioClipFromSamples, AClipAtAnotherRateIsReported) {
+    Log::Capture log;
+    auto clip = AudioClip::FromSamples("fast", 1, 48000, {0.0f, 0.5f});
+    EXPECT_TRUE(clip->isLoaded()) << "it still plays, unresampled";
+    EXPECT_TRUE(log.Contains({"'fast'", "48000", "without resampling"}));
+}
+
+}  // namespace
