@@ -1,0 +1,97 @@
+#include "platform/backend/sdl/SdlApp.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "../headless/EngineReset.h"
+#include "platform/app/Application.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventHandlers.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<std::string> g_seen;
+
+// Full-screen target that notes what reaches the game.
+class Probe : public Component, public IPointerDownHandler {
+  public:
+    void OnPointerDown(PointerEventData& data) override {
+        g_seen.push_back("down " + std::to_string(data.pointerId) + " at " +
+                         std::to_string(static_cast<int>(data.position.x)) + "," +
+                         std::to_string(static_cast<int>(data.position.y)));
+    }
+
+  protected:
+    void OnFrame() override {
+        if (EventSystem::BackKeyDown()) g_seen.push_back("back down");
+    }
+    void OnApplicationFocus(bool focused) override {
+        g_seen.push_back(focused ? "focus gained" : "focus lost");
+    }
+    void OnApplicationPause(bool paused) override {
+        g_seen.push_back(paused ? "paused" : "resumed");
+    }
+};
+
+void Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
+    // A window without a screen, and no sound card (so no audio thread).
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "none", 1);
+    testutil::ResetEngine();
+    g_seen.clear();
+    SceneManager::Register(0, [](Scene& scene) {
+        scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
+        GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        GameObject* probe = scene.CreateObject("Probe", canvas);
+        probe->AddComponent<RectTransform>()->SetAnchors({0, 0}, {1, 1});
+        probe->AddComponent<Image>();
+        probe->AddComponent<Probe>();
+    });
+
+    const int code = SdlApp::Run({}, [] {
+        SceneManager::LoadNow(0);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        Push(e);
+        e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        Push(e);
+        e.window.event = SDL_WINDOWEVENT_RESTORED;
+        Push(e);
+        e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        Push(e);
+        e = {};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.fingerId = 4711;
+        e.tfinger.x = 0.25f;
+        e.tfinger.y = 0.5f;
+        Push(e);
+        e = {};
+        e.type = SDL_QUIT;
+        Push(e);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"focus lost", "paused", "resumed",
+                                                "down 0 at 320,360", "back down"}));
+    testutil::ResetEngine();
+}
+
+}  // namespace
