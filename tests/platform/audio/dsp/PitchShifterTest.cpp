@@ -106,25 +106,45 @@ TEST_P(PitchShifterRatio, SineComesOutAtRatioTimesItsFrequency) {
 
 INSTANTIATE_TEST_SUITE_P(Ratios, PitchShifterRatio,
                          ::testing::Values(RatioCase{2.0f, 440.0}, RatioCase{1.5f, 440.0},
-                                           RatioCase{0.5f, 440.0}, RatioCase{4.0f, 220.0}));
+                                           RatioCase{1.0884354f, 440.0}, RatioCase{0.75f, 440.0},
+                                           RatioCase{0.5f, 440.0}, RatioCase{4.0f, 220.0},
+                                           RatioCase{3.0f, 2000.0}));
 
-TEST(PitchShifter, AddedDelayIsMeasuredAndBelowThirtyMilliseconds) {
-    for (int block : {256, 735}) {
+struct DelayCase {
+    float ratio;
+    int maxFrames;  // bound on the added delay
+};
+
+class PitchShifterDelay : public ::testing::TestWithParam<DelayCase> {};
+
+// The onset of a tone after silence shows where the shifted output starts;
+// the reported figure must match it and stay within the bound.
+TEST_P(PitchShifterDelay, OnsetDelayIsReportedAndWithinBound) {
+    DelayCase c = GetParam();
+    for (int block : {32, 64, 256, 441, 735, 2048}) {
         PitchShifter shifter;
-        shifter.SetRatio(2.0f);
+        shifter.SetRatio(c.ratio);
         constexpr int ONSET = RATE / 2;  // silence first, so the shifter is settled
         std::vector<float> out = RunShifter(
             shifter, 1.0, [](int i) { return i >= ONSET ? Sine(i, 440) : 0.0f; }, block);
         int heard = FirstAbove(out, 0.05f, 1);
         ASSERT_GT(heard, ONSET) << "block " << block;
         int delay = heard - ONSET;
-        EXPECT_LE(delay, 1323) << "block " << block;
+        EXPECT_LE(delay, c.maxFrames) << "block " << block;
         // The reported figure is the alignment delay; an onset shows a little
         // earlier because the analysis window smears it.
         EXPECT_NEAR(delay, shifter.LatencyFrames(), 256) << "block " << block;
-        EXPECT_LE(shifter.LatencyFrames(), 1323) << "block " << block;
+        EXPECT_LE(shifter.LatencyFrames(), c.maxFrames) << "block " << block;
     }
 }
+
+// At most 30 ms from a fourth down to two octaves up; the tighter bounds
+// sit a little above what the shifter reaches, so a slip shows.
+INSTANTIATE_TEST_SUITE_P(Ratios, PitchShifterDelay,
+                         ::testing::Values(DelayCase{0.5f, 1850}, DelayCase{0.75f, 1323},
+                                           DelayCase{0.9f, 1180}, DelayCase{1.0884354f, 1080},
+                                           DelayCase{1.5f, 900}, DelayCase{2.0f, 830},
+                                           DelayCase{3.0f, 720}, DelayCase{4.0f, 660}));
 
 TEST(PitchShifter, OutputStaysContinuousAndFiniteWhileTheRatioMoves) {
     PitchShifter shifter;
