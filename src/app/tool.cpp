@@ -1,0 +1,14 @@
+// fretline-tool: inspect a song as the sequencer times it, or render it
+// through the voice mixer into WAV/MP3. See audio/tools/SongTool.h.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "audio/tools/SongTool.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return Midi::SongTool::Run(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+}

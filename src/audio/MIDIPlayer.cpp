@@ -1,0 +1,355 @@
+// The voice mixer half of MIDIPlayer: requests, the slot choice, the audio
+// callback. The song half is in MIDIPlayerSequencer.cpp.
+#include "audio/MIDIPlayer.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "audio/MidiExtensions.h"
+#include "platform/app/Log.h"
+#include "platform/audio/DenormalGuard.h"
+
+namespace Midi {
+
+std::array<std::array<std::atomic<double>, 2>, MIDIPlayer::STRINGS> MIDIPlayer::gains{};
+std::recursive_mutex MIDIPlayer::_songLock;
+
+namespace {
+
+// Counts a callback as running from before it reads anything shared.
+class Running {
+  public:
+    explicit Running(std::atomic<int>& counter) noexcept : _counter(counter) {
+        _counter.fetch_add(1);
+    }
+    ~Running() { _counter.fetch_sub(1); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    std::atomic<int>& _counter;
+};
+
+void WaitUntilZero(const std::atomic<int>& counter) {
+    while (counter.load() != 0) std::this_thread::yield();
+}
+
+}  // namespace
+
+MIDIPlayer::MIDIPlayer(platform::AudioMixer* mixer)
+    : _mixer(mixer ? mixer : &platform::AudioMixer::Main()), _gate(std::make_shared<Gate>()) {
+    _noteOnOwner = std::make_shared<const NoteOnArray>();
+    _noteOn.store(_noteOnOwner.get());
+}
+
+MIDIPlayer::MIDIPlayer(const MIDIPlayer& other) : MIDIPlayer(other._mixer) {
+    gain.store(other.gain.load());
+    fade = other.fade;
+    fadein.store(other.fadein.load());
+    attenuation.store(other.attenuation.load());
+}
+
+MIDIPlayer::~MIDIPlayer() {
+    Uninstall();
+    if (instance == this) instance = nullptr;
+}
+
+void MIDIPlayer::OnCreate() {
+    instance = this;
+    Install();
+}
+
+void MIDIPlayer::OnDestroy() {
+    Uninstall();
+    if (instance == this) instance = nullptr;
+}
+
+void MIDIPlayer::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) ForceStop();
+}
+
+void MIDIPlayer::OnApplicationPause(bool paused) {
+    if (paused) ForceStop();
+}
+
+void MIDIPlayer::Install() {
+    if (_installed) return;
+    _gate->target.store(this);
+    _mixer->SetGuitarRenderer([gate = _gate](float* buffer, int frames, int channels) {
+        Running running(gate->inFlight);
+        MIDIPlayer* target = gate->target.load();
+        if (!target || channels < 1 || frames < 1) return;
+        target->AudioCallback(std::span<float>(buffer, static_cast<std::size_t>(frames) *
+                                                           static_cast<std::size_t>(channels)),
+                              channels);
+    });
+    _installed = true;
+}
+
+void MIDIPlayer::Uninstall() {
+    if (!_installed) return;
+    _installed = false;
+    // After this no render reaches the component: a render that loaded the
+    // old target is counted in inFlight until it returns.
+    _gate->target.store(nullptr);
+    WaitUntilZero(_gate->inFlight);
+    _mixer->SetGuitarRenderer({});
+}
+
+// ---- main-thread requests ----
+
+void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
+    MIDIPlayer* player = instance;
+    if (!player) return;
+    IMIDI2AudioSource* bank = inst.load();
+    if (!bank) {
+        if (!player->_reportedNoBank) {
+            player->_reportedNoBank = true;
+            platform::Log::Warning("voice mixer: no sample bank; live notes are not played");
+        }
+        return;
+    }
+    const std::span<const float> data = bank->GetSamples(note);
+    if (data.size() < CHANNELS) {
+        if (!player->_reportedNotes[note]) {
+            player->_reportedNotes[note] = true;
+            platform::Log::Warning("voice mixer: the sample bank has no samples for note " +
+                                   std::to_string(note) + "; it is not played");
+        }
+        return;
+    }
+    Voice voice;
+    voice.data = data.data();
+    voice.start = player->sample.load();
+    voice.p = 0;
+    voice.nl = static_cast<std::uint32_t>(data.size() / CHANNELS - 1);
+    voice.idx = stringIndexInArray;
+    player->AddVoice(voice);
+}
+
+void MIDIPlayer::AddVoice(const Voice& voice) {
+    if (voice.IsFree()) return;
+    Request request;
+    request.kind = Request::Kind::Add;
+    request.voice = voice;
+    if (!PushRequest(request)) _droppedVoices.fetch_add(1);
+}
+
+void MIDIPlayer::Touch(int idx) {
+    MIDIPlayer* player = instance;
+    if (!player || idx < 0 || idx >= STRINGS) return;
+    Request request;
+    request.kind = Request::Kind::Touch;
+    request.idx = idx;
+    player->PushRequest(request);
+}
+
+void MIDIPlayer::FadeAll() {
+    play.store(false);
+    _fadeGeneration.fetch_add(1);
+}
+
+void MIDIPlayer::ForceStop() {
+    play.store(false);
+    _stopGeneration.fetch_add(1);
+}
+
+bool MIDIPlayer::PushRequest(const Request& request) {
+    Request stamped = request;
+    stamped.stopGeneration = _stopGeneration.load();
+    stamped.fadeGeneration = _fadeGeneration.load();
+    if (_requests.TryPush(stamped)) return true;
+    if (!_reportedFullQueue) {
+        _reportedFullQueue = true;
+        platform::Log::Warning("voice mixer: request queue full (is the audio device running?)");
+    }
+    return false;
+}
+
+void MIDIPlayer::ReleaseBank(const IMIDI2AudioSource* bank) {
+    if (!bank) return;
+    IMIDI2AudioSource* expected = const_cast<IMIDI2AudioSource*>(bank);
+    inst.compare_exchange_strong(expected, nullptr);
+    // Voices may point into the bank's cache: any callback from here on
+    // clears the table before it mixes.
+    if (instance) instance->ForceStop();
+    WaitUntilZero(_callbacksRunning);
+}
+
+float MIDIPlayer::Clamp_minus11(double value) {
+    if (value >= 1.0) return 1.0f;
+    return static_cast<float>(std::max(value, -1.0));
+}
+
+// ---- audio thread ----
+
+void MIDIPlayer::ClearTable() noexcept {
+    voices2.fill(Voice{});
+    v2c.store(0);
+}
+
+void MIDIPlayer::FadeTable() noexcept {
+    const int fadeFrames = fsl.load();
+    for (Voice& slot : voices2) {
+        if (!slot.IsFree()) slot = Extensions::Fade(slot, fadeFrames);
+    }
+}
+
+void MIDIPlayer::ApplyGenerations(std::uint64_t stopGeneration,
+                                  std::uint64_t fadeGeneration) noexcept {
+    if (stopGeneration > _appliedStop) {
+        ClearTable();
+        _appliedStop = stopGeneration;
+    }
+    if (fadeGeneration > _appliedFade) {
+        FadeTable();
+        _appliedFade = fadeGeneration;
+    }
+}
+
+void MIDIPlayer::ApplyRequests(double (&slopes)[STRINGS]) noexcept {
+    ApplyGenerations(_stopGeneration.load(), _fadeGeneration.load());
+    Request request;
+    while (_requests.TryPop(request)) {
+        // A request made before a stop is void; one made after a stop or a
+        // fade that is not applied yet applies that first.
+        if (request.stopGeneration < _appliedStop) continue;
+        ApplyGenerations(request.stopGeneration, request.fadeGeneration);
+        switch (request.kind) {
+            case Request::Kind::Add: {
+                const int slot = PlaceVoice(request.voice);
+                // Made before a fade-all that is applied already: it fades too.
+                if (slot >= 0 && request.fadeGeneration < _appliedFade) {
+                    voices2[static_cast<std::size_t>(slot)] =
+                        Extensions::Fade(voices2[static_cast<std::size_t>(slot)], fsl.load());
+                }
+                break;
+            }
+            case Request::Kind::Touch:
+                slopes[request.idx] = static_cast<double>(fadein.load());
+                break;
+        }
+    }
+}
+
+int MIDIPlayer::PlaceVoice(const Voice& voice) noexcept {
+    const int fadeFrames = fsl.load();
+    for (Voice& slot : voices2) {
+        if (!slot.IsFree() && !slot.f && slot.idx == voice.idx) {
+            slot = Extensions::Fade(slot, fadeFrames);
+            break;
+        }
+    }
+    for (std::size_t j = 0; j < voices2.size(); ++j) {
+        if (voices2[j].IsFree()) {
+            voices2[j] = voice;
+            v2c.store(v2c.load() + 1);
+            return static_cast<int>(j);
+        }
+    }
+    _droppedVoices.fetch_add(1);
+    return -1;
+}
+
+void MIDIPlayer::Schedule(std::uint32_t clock, std::uint32_t frames) noexcept {
+    const NoteOnArray* list = _noteOn.load();
+    IMIDI2AudioSource* bank = inst.load();
+    if (!list || list->empty()) return;
+    const std::uint64_t end = static_cast<std::uint64_t>(clock) + frames;
+    // The list is in time order: the due events are one run of it.
+    auto it =
+        std::lower_bound(list->begin(), list->end(), clock,
+                         [](const platform::SongEvent& e, std::uint32_t t) { return e.time < t; });
+    for (; it != list->end() && it->time < end; ++it) {
+        std::span<const float> samples;
+        if (!bank || !bank->GetSamplesAudioThread(it->note, samples) || samples.size() < CHANNELS) {
+            _missedNotes.fetch_add(1);
+            continue;
+        }
+        Voice voice;
+        voice.data = samples.data();
+        voice.start = it->time;
+        voice.nl = static_cast<std::uint32_t>(samples.size() / CHANNELS - 1);
+        voice.idx = bank->Strings(it->note);
+        PlaceVoice(voice);
+    }
+}
+
+void MIDIPlayer::AudioCallback(std::span<float> buffer, int channels) noexcept {
+    Running running(_callbacksRunning);
+    _callbackSeq.fetch_add(1);
+    platform::DenormalGuard denormals;
+
+    double levels[STRINGS];
+    double slopes[STRINGS];
+    for (int s = 0; s < STRINGS; ++s) {
+        levels[s] = gains[s][0].load(std::memory_order_relaxed);
+        slopes[s] = gains[s][1].load(std::memory_order_relaxed);
+    }
+    ApplyRequests(slopes);
+
+    const bool playing = play.load();
+    if (channels >= 1 && (playing || v2c.load() != 0)) {
+        const auto stride = static_cast<std::size_t>(channels);
+        const auto n = static_cast<std::uint32_t>(buffer.size() / stride);
+        const std::uint32_t clockAtStart = sample.load();
+        std::uint32_t clock = clockAtStart;
+        if (!audioEngineOnly.load() && playing) Schedule(clock, n);
+
+        const double masterGain = gain.load();
+        const bool envelopes = song2.load();
+        const double fall = attenuation.load();
+        std::int32_t count = v2c.load();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            double left = 0.0;
+            double right = 0.0;
+            for (Voice& v : voices2) {
+                if (v.IsFree()) continue;
+                if (v.p == 0 && v.start > clock) continue;
+                if (static_cast<std::int64_t>(v.p) > static_cast<std::int64_t>(v.nl)) {
+                    v = Voice{};
+                    --count;
+                    continue;
+                }
+                double g = masterGain;
+                if (v.f && v.fl > 0) {
+                    g *= 1.0 - static_cast<double>(v.p - v.fs) / static_cast<double>(v.fl);
+                }
+                if (envelopes && v.idx >= 0 && v.idx < STRINGS) g *= levels[v.idx];
+                const std::size_t at = static_cast<std::size_t>(v.p) * CHANNELS;
+                left += g * v.data[at];
+                right += g * v.data[at + 1];
+                ++v.p;
+            }
+            if (envelopes) {
+                for (int s = 0; s < STRINGS; ++s) {
+                    if (levels[s] >= 1.0 && slopes[s] > 0.0) slopes[s] = -fall;
+                    if (levels[s] <= 0.0 && slopes[s] < 0.0) slopes[s] = 0.0;
+                    levels[s] += slopes[s];
+                }
+            }
+            float* frame = buffer.data() + i * stride;
+            if (channels >= 2) {
+                frame[0] = Clamp_minus11(left);
+                frame[1] = Clamp_minus11(right);
+            } else {
+                frame[0] = Clamp_minus11((left + right) * 0.5);
+            }
+            if (playing) ++clock;
+        }
+        v2c.store(count);
+        // A clock moved by the main thread during this buffer keeps its new
+        // value.
+        std::uint32_t expected = clockAtStart;
+        if (playing) sample.compare_exchange_strong(expected, clock);
+    }
+
+    for (int s = 0; s < STRINGS; ++s) {
+        gains[s][0].store(levels[s], std::memory_order_relaxed);
+        gains[s][1].store(slopes[s], std::memory_order_relaxed);
+    }
+    _callbackSeq.fetch_add(1);
+}
+
+}  // namespace Midi

@@ -1,0 +1,30 @@
+// One sounding note of the voice mixer: a value record, copied whole into and
+// out of the mixer's table. Its sample data is two channels interleaved
+// (left, right, …), owned by a sample bank's cache and never modified; the
+// voice only points at it. A record whose `data` is null is a free slot.
+#pragma once
+
+#include <cstdint>
+
+namespace Midi {
+
+struct Voice {
+    // The note's interleaved stereo samples; null for a free slot.
+    const float* data = nullptr;
+    // Sample-clock value at which the voice begins.
+    std::uint32_t start = 0;
+    // Index of the next frame to mix; 0 means the voice has not begun.
+    std::int32_t p = 0;
+    // Index of the last frame to mix (frame count − 1, shortened by a fade).
+    std::uint32_t nl = 0;
+    // Fading out: from frame `fs` over `fl` frames.
+    bool f = false;
+    std::int32_t fs = 0;
+    std::int32_t fl = 0;
+    // String the voice belongs to (0 = lowest string).
+    std::int32_t idx = 0;
+
+    bool IsFree() const { return data == nullptr; }
+};
+
+}  // namespace Midi

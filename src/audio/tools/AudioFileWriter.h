@@ -1,0 +1,59 @@
+// Writes two-channel 16-bit audio to a file: a PCM WAV file through
+// libsndfile, or an MP3 through LAME (average bit rate preset of 320 kbit/s).
+// The format follows the file's extension (".wav" or ".mp3", any case).
+// One thread at a time; not the audio thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+struct lame_global_struct;
+
+namespace Midi {
+
+class AudioFileWriter {
+  public:
+    enum class Format { Wav, Mp3 };
+
+    AudioFileWriter() = default;
+    ~AudioFileWriter();
+    AudioFileWriter(const AudioFileWriter&) = delete;
+    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
+
+    // The format a path's extension names; false for another extension.
+    static bool FormatOf(const std::filesystem::path& path, Format& format);
+    // 16-bit value of a float sample: clipped to [−1, 1], scaled by 32767,
+    // rounded.
+    static std::int16_t ToPcm16(float value);
+
+    // Creates (or replaces) the file. False, with the reason in error(), when
+    // the extension is not known, the file cannot be created or the encoder
+    // refuses the rate.
+    bool Open(const std::filesystem::path& path, int sampleRate);
+    // Appends interleaved stereo frames. False, with error(), on a write fault.
+    bool Write(std::span<const float> interleaved);
+    // Flushes the encoder and closes the file; false on a write fault.
+    // Closing twice is harmless.
+    bool Close();
+
+    const std::string& error() const { return _error; }
+
+  private:
+    bool Fail(std::string reason);
+    bool WriteMp3Bytes(int count);
+
+    Format _format = Format::Wav;
+    std::filesystem::path _path;
+    sf_private_tag* _wav = nullptr;
+    lame_global_struct* _lame = nullptr;
+    std::FILE* _mp3 = nullptr;
+    std::vector<std::int16_t> _pcm;
+    std::vector<unsigned char> _mp3Buffer;
+    std::string _error;
+};
+
+}  // namespace Midi

@@ -1,0 +1,297 @@
+#include "audio/tools/SongTool.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include "audio/MIDIPlayer.h"
+#include "audio/Sound.h"
+#include "audio/tools/AudioFileWriter.h"
+#include "game/GStringsExtensions.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+
+namespace Midi {
+
+using Instrument = Guitar::GameManager::Guitar;
+
+namespace {
+
+bool ParseInt(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+// The song, loaded into a mixer of its own as the game loads it.
+class LoadedSong {
+  public:
+    LoadedSong() {
+        platform::SceneManager::Reset();
+        _object = platform::SceneManager::Current().CreateObject("MIDIPlayer");
+        player = _object->AddComponent<MIDIPlayer>(&_mixer);
+    }
+    ~LoadedSong() { platform::SceneManager::Reset(); }
+    LoadedSong(const LoadedSong&) = delete;
+    LoadedSong& operator=(const LoadedSong&) = delete;
+
+    // 0, or the exit code of the fault (already reported on `err`).
+    int Load(const SongTool::Options& options, std::ostream& err) {
+        std::ifstream in(options.file, std::ios::binary);
+        if (!in) {
+            err << "fretline-tool: " << options.file << ": cannot read: " << std::strerror(errno)
+                << "\n";
+            return SongTool::CODE_BAD_FILE;
+        }
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            err << "fretline-tool: " << options.file << ": read failed\n";
+            return SongTool::CODE_BAD_FILE;
+        }
+        std::string error;
+        std::optional<platform::SongFile> origin = MIDIPlayer::GetMidi(bytes, &error);
+        std::optional<platform::SongFile> working =
+            origin ? MIDIPlayer::GetMidi(bytes, &error) : std::nullopt;
+        if (!working) {
+            err << "fretline-tool: " << options.file << ": not a MIDI file: " << error << "\n";
+            return SongTool::CODE_BAD_FILE;
+        }
+        if (origin->ticksPerQuarter <= 0) {
+            err << "fretline-tool: " << options.file
+                << ": not a usable MIDI file: the division is not in ticks per quarter note\n";
+            return SongTool::CODE_BAD_FILE;
+        }
+        Guitar::GameManager::guitar.Set(options.instrument);
+        if (!MIDIPlayer::LoadMidiNMT(std::move(*origin), std::move(*working), options.rate,
+                                     SongTool::LowestNote(options.instrument),
+                                     SongTool::HighestNote(options.instrument))) {
+            err << "fretline-tool: " << options.file << ": the song could not be loaded\n";
+            return SongTool::CODE_BAD_FILE;
+        }
+        base = player->bpm();
+        if (options.tempoOffset != 0.0) {
+            player->SetBpm(base + static_cast<int>(base * options.tempoOffset));
+        }
+        return 0;
+    }
+
+    // Adds the instrument's bank, its clips decoded now; false when not one
+    // clip could be read.
+    bool AddBank(Instrument instrument, std::ostream& err) {
+        auto clips = Sound::ClipsFromAssets(
+            std::string("samples/") + SongTool::InstrumentName(instrument),
+            SongTool::LowestNote(instrument), SongTool::HighestNote(instrument));
+        int loaded = 0;
+        for (const auto& clip : clips) loaded += clip->Load() ? 1 : 0;
+        if (loaded == 0) {
+            err << "fretline-tool: no samples of " << SongTool::InstrumentName(instrument)
+                << " under assets/samples/" << SongTool::InstrumentName(instrument) << "\n";
+            return false;
+        }
+        if (loaded < static_cast<int>(clips.size())) {
+            err << "fretline-tool: warning: " << clips.size() - static_cast<std::size_t>(loaded)
+                << " sample(s) of " << SongTool::InstrumentName(instrument)
+                << " missing; their notes are silent\n";
+        }
+        bank = _object->AddComponent<Sound>(instrument, std::move(clips));
+        MIDIPlayer::inst.store(bank);
+        return true;
+    }
+
+    MIDIPlayer* player = nullptr;
+    Sound* bank = nullptr;
+    int base = 0;
+
+  private:
+    platform::AudioMixer _mixer;
+    platform::GameObject* _object = nullptr;
+};
+
+void DrawProgress(std::ostream& err, std::uint64_t done, std::uint64_t total) {
+    constexpr int WIDTH = 40;
+    const double part =
+        total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
+    const int filled = static_cast<int>(part * WIDTH);
+    err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+        << std::string(static_cast<std::size_t>(WIDTH - filled), ' ') << "] "
+        << static_cast<int>(part * 100.0) << "%" << std::flush;
+}
+
+}  // namespace
+
+const char* SongTool::InstrumentName(Instrument instrument) {
+    switch (instrument) {
+        case Instrument::Acoustic:
+            return "acoustic";
+        case Instrument::Bass:
+            return "bass";
+        case Instrument::Electro:
+            return "electro";
+        case Instrument::Rock:
+            return "rock";
+    }
+    return "acoustic";
+}
+
+std::uint8_t SongTool::LowestNote(Instrument instrument) {
+    return instrument == Instrument::Bass ? 28 : 40;
+}
+
+std::uint8_t SongTool::HighestNote(Instrument instrument) {
+    return instrument == Instrument::Bass ? 67 : 88;
+}
+
+bool SongTool::Parse(const std::vector<std::string>& args, Options& options, std::string& error) {
+    options = Options{};
+    if (args.empty()) {
+        error = "no command";
+        return false;
+    }
+    options.command = args[0];
+    if (options.command != "song" && options.command != "render") {
+        error = "unknown command '" + options.command + "'";
+        return false;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--instrument" || arg == "--rate" || arg == "--tempo-offset" || arg == "-o") {
+            if (!hasValue) {
+                error = arg + " needs a value";
+                return false;
+            }
+            const std::string& value = args[++i];
+            if (arg == "--instrument") {
+                bool known = false;
+                for (const Instrument g : {Instrument::Acoustic, Instrument::Bass,
+                                           Instrument::Electro, Instrument::Rock}) {
+                    if (value == InstrumentName(g)) {
+                        options.instrument = g;
+                        known = true;
+                    }
+                }
+                if (!known) {
+                    error = "unknown instrument '" + value + "'";
+                    return false;
+                }
+            } else if (arg == "--rate") {
+                if (!ParseInt(value, options.rate) || options.rate < 1 || options.rate > 768000) {
+                    error = "--rate needs a rate in Hz (1 to 768000), not '" + value + "'";
+                    return false;
+                }
+            } else if (arg == "--tempo-offset") {
+                if (!ParseDouble(value, options.tempoOffset)) {
+                    error = "--tempo-offset needs a number, not '" + value + "'";
+                    return false;
+                }
+            } else {
+                options.output = value;
+            }
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
+            return false;
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            error = "unexpected argument '" + arg + "'";
+            return false;
+        }
+    }
+    if (options.file.empty()) {
+        error = "no MIDI file given";
+        return false;
+    }
+    if (options.command == "render") {
+        AudioFileWriter::Format format;
+        if (options.output.empty()) {
+            error = "render needs -o OUT.wav or -o OUT.mp3";
+            return false;
+        }
+        if (!AudioFileWriter::FormatOf(options.output, format)) {
+            error = "the output must end in .wav or .mp3";
+            return false;
+        }
+    }
+    return true;
+}
+
+int SongTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  bool progress) {
+    Options options;
+    std::string error;
+    if (!Parse(args, options, error)) {
+        err << "fretline-tool: " << error << "\n" << USAGE;
+        return CODE_FAILURE;
+    }
+    if (options.command == "song") return Song(options, out, err);
+    return Render(options, err, progress);
+}
+
+int SongTool::Song(const Options& options, std::ostream& out, std::ostream& err) {
+    LoadedSong song;
+    if (const int code = song.Load(options, err)) return code;
+    const auto list = song.player->NoteOn();
+    out << "bpm " << song.base << " ticksPerQuarter " << MIDIPlayer::originMidi->ticksPerQuarter
+        << " totalTime " << song.player->totalTime() << " notes " << list->size() << "\n";
+    for (const auto& event : *list) {
+        out << event.time << " " << static_cast<int>(event.note) << " "
+            << GStrings::Extensions::GetStringIdx(event.note) << "\n";
+    }
+    return out ? CODE_OK : CODE_FAILURE;
+}
+
+int SongTool::Render(const Options& options, std::ostream& err, bool progress) {
+    LoadedSong song;
+    if (const int code = song.Load(options, err)) return code;
+    if (!song.AddBank(options.instrument, err)) return CODE_FAILURE;
+    song.player->GrabTrackSamples();
+
+    AudioFileWriter writer;
+    if (!writer.Open(options.output, options.rate)) {
+        err << "fretline-tool: " << writer.error() << "\n";
+        return CODE_FAILURE;
+    }
+    MIDIPlayer& player = *song.player;
+    MIDIPlayer::audioEngineOnly.store(false);
+    MIDIPlayer::song2.store(false);
+    player.Reset();
+    player.Play();
+    const std::uint64_t end = player.totalTime();
+    std::vector<float> buffer(static_cast<std::size_t>(RENDER_FRAMES) * MIDIPlayer::CHANNELS);
+    std::uint64_t blocks = 0;
+    // The clock keeps running until it has passed the end and the last
+    // voice has rung out; it stops short of the 32-bit limit.
+    while ((player.sample.load() <= end || player.v2c.load() > 0) &&
+           player.sample.load() < UINT32_MAX - RENDER_FRAMES) {
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        player.AudioCallback(buffer, MIDIPlayer::CHANNELS);
+        if (!writer.Write(buffer)) break;
+        if (progress && ++blocks % 64 == 0) DrawProgress(err, player.sample.load(), end);
+    }
+    player.Stop();
+    if (progress) {
+        DrawProgress(err, end, end);
+        err << "\n";
+    }
+    if (!writer.Close()) {
+        err << "fretline-tool: " << writer.error() << "\n";
+        return CODE_FAILURE;
+    }
+    return CODE_OK;
+}
+
+}  // namespace Midi

@@ -1,0 +1,357 @@
+#include "audio/MIDIPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/AudioTestSupport.h"
+#include "audio/MidiExtensions.h"
+#include "platform/app/Log.h"
+#include "platform/scene/SceneManager.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+using audiotest::EngineFixture;
+using Midi::MIDIPlayer;
+using Midi::Voice;
+
+// A voice of `frames` frames of `value` on string `idx`, starting at `start`.
+struct OwnedVoice {
+    std::vector<float> data;
+    Voice voice;
+};
+OwnedVoice MakeVoice(int frames, float value, int idx, std::uint32_t start = 0) {
+    OwnedVoice v;
+    v.data.assign(static_cast<std::size_t>(frames) * 2, value);
+    v.voice.data = v.data.data();
+    v.voice.start = start;
+    v.voice.nl = static_cast<std::uint32_t>(frames - 1);
+    v.voice.idx = idx;
+    return v;
+}
+
+using MIDIPlayerTest = EngineFixture;
+
+TEST_F(MIDIPlayerTest, RegistersAndStartsAtRest) {
+    EXPECT_EQ(MIDIPlayer::instance, player);
+    EXPECT_FLOAT_EQ(player->gain.load(), 0.5f);
+    EXPECT_EQ(player->sample.load(), 0u);
+    EXPECT_EQ(player->v2c.load(), 0);
+    EXPECT_FALSE(player->play.load());
+    EXPECT_TRUE(player->NoteOn()->empty());
+    EXPECT_GE(player->fade, 0.01f);
+}
+
+TEST_F(MIDIPlayerTest, StoppedWithoutVoicesLeavesTheBufferUntouched) {
+    const std::vector<float> out = Render(64, 0.3f);
+    for (float s : out) EXPECT_EQ(s, 0.3f);
+    EXPECT_EQ(player->sample.load(), 0u);
+}
+
+TEST_F(MIDIPlayerTest, PlayingWithoutVoicesWritesSilenceAndAdvancesTheClock) {
+    player->Play();
+    const std::vector<float> out = Render(64, 0.3f);
+    for (float s : out) EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(player->sample.load(), 64u);
+}
+
+TEST_F(MIDIPlayerTest, OnlyTheFirstTwoChannelsAreWritten) {
+    player->Play();
+    std::vector<float> buffer(4 * 8, 0.7f);
+    player->AudioCallback(buffer, 4);
+    for (std::size_t f = 0; f < 8; ++f) {
+        EXPECT_EQ(buffer[f * 4], 0.0f);
+        EXPECT_EQ(buffer[f * 4 + 1], 0.0f);
+        EXPECT_EQ(buffer[f * 4 + 2], 0.7f);
+        EXPECT_EQ(buffer[f * 4 + 3], 0.7f);
+    }
+    EXPECT_EQ(player->sample.load(), 8u);
+}
+
+TEST_F(MIDIPlayerTest, LiveVoiceSoundsAtGainAndEndsAfterItsLastFrame) {
+    MakeBank(40, 40, 3, 0.5f);
+    MIDIPlayer::AddVoice(40, 2);
+    std::vector<float> out = Render(5);
+    const std::vector<float> expected{0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0, 0, 0, 0};
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(player->v2c.load(), 0);
+    EXPECT_EQ(Occupied(), 0);
+}
+
+TEST_F(MIDIPlayerTest, VoiceWithLastFrameZeroPlaysExactlyOneFrame) {
+    OwnedVoice v = MakeVoice(1, 1.0f, 0);
+    player->AddVoice(v.voice);
+    const std::vector<float> out = Render(3);
+    EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0, 0, 0, 0}));
+    EXPECT_EQ(player->v2c.load(), 0);
+}
+
+TEST_F(MIDIPlayerTest, SumsBeyondOneAreClippedToExactlyOne) {
+    player->gain.store(1.0f);
+    OwnedVoice a = MakeVoice(4, 0.8f, 0);
+    OwnedVoice b = MakeVoice(4, 0.8f, 1);
+    OwnedVoice c = MakeVoice(4, -0.9f, 2);
+    OwnedVoice d = MakeVoice(4, -0.9f, 3);
+    player->AddVoice(a.voice);
+    player->AddVoice(b.voice);
+    std::vector<float> out = Render(1);
+    EXPECT_EQ(out[0], 1.0f);
+    player->ForceStop();
+    player->AddVoice(c.voice);
+    player->AddVoice(d.voice);
+    out = Render(1);
+    EXPECT_EQ(out[0], -1.0f);
+}
+
+TEST(MIDIPlayerClamp, Table) {
+    struct Case {
+        double in;
+        float out;
+    } cases[] = {{2.5, 1.0f},   {1.0, 1.0f},   {0.25, 0.25f},
+                 {-1.0, -1.0f}, {-7.0, -1.0f}, {0.0, 0.0f}};
+    for (const Case& c : cases) EXPECT_EQ(MIDIPlayer::Clamp_minus11(c.in), c.out) << c.in;
+}
+
+TEST_F(MIDIPlayerTest, SecondNoteOnAStringFadesTheFirstOverFsl) {
+    MIDIPlayer::fsl.store(4);
+    player->gain.store(1.0f);
+    OwnedVoice first = MakeVoice(100, 0.5f, 3);
+    OwnedVoice other = MakeVoice(100, 0.0f, 4);
+    player->AddVoice(first.voice);
+    player->AddVoice(other.voice);
+    Render(2);
+    OwnedVoice second = MakeVoice(100, 0.0f, 3);
+    player->AddVoice(second.voice);
+    const std::vector<float> out = Render(6);
+    // The first voice ramps 1, 3/4, 2/4, 1/4 of its level, then is gone.
+    const float expected[] = {0.5f, 0.375f, 0.25f, 0.125f, 0.0f, 0.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * i)], expected[i]) << i;
+    EXPECT_EQ(player->v2c.load(), 2);
+    // The voice on string 4 was not touched.
+    bool otherFading = false;
+    for (const auto& v : player->voices2) otherFading |= (!v.IsFree() && v.idx == 4 && v.f);
+    EXPECT_FALSE(otherFading);
+}
+
+TEST_F(MIDIPlayerTest, FadeOverWhatIsLeftWhenShorterThanFsl) {
+    MIDIPlayer::fsl.store(1000);
+    player->gain.store(1.0f);
+    OwnedVoice first = MakeVoice(5, 0.5f, 0);
+    player->AddVoice(first.voice);
+    Render(2);
+    OwnedVoice second = MakeVoice(50, 0.0f, 0);
+    player->AddVoice(second.voice);
+    const std::vector<float> out = Render(4);
+    // p = 2, nl = 4: fl = 2, frames 2 and 3 at 1 and 1/2, then gone.
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_FLOAT_EQ(out[2], 0.25f);
+    EXPECT_FLOAT_EQ(out[4], 0.0f);
+}
+
+TEST_F(MIDIPlayerTest, WithFslZeroANewNoteCutsThePreviousAtOnce) {
+    player->gain.store(1.0f);
+    OwnedVoice first = MakeVoice(100, 0.5f, 1);
+    player->AddVoice(first.voice);
+    Render(3);
+    OwnedVoice second = MakeVoice(100, 0.25f, 1);
+    player->AddVoice(second.voice);
+    const std::vector<float> out = Render(2);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_EQ(player->v2c.load(), 1);
+}
+
+TEST_F(MIDIPlayerTest, CuttingAVoiceThatHasNotBegunNeverPlaysIt) {
+    // Two taps on one string before a buffer, with fsl 0: the first is cut
+    // before its first frame (and never read past its data).
+    player->gain.store(1.0f);
+    OwnedVoice first = MakeVoice(10, 0.5f, 1);
+    OwnedVoice second = MakeVoice(10, 0.25f, 1);
+    player->AddVoice(first.voice);
+    player->AddVoice(second.voice);
+    const std::vector<float> out = Render(12);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    for (float s : out) EXPECT_FALSE(std::isnan(s));
+    EXPECT_EQ(player->v2c.load(), 0);
+}
+
+TEST_F(MIDIPlayerTest, ThirtyThirdVoiceIsDropped) {
+    std::vector<OwnedVoice> voices;
+    for (int i = 0; i < 33; ++i) voices.push_back(MakeVoice(1000, 0.01f, 100 + i));
+    for (const auto& v : voices) player->AddVoice(v.voice);
+    Render(1);
+    EXPECT_EQ(player->v2c.load(), 32);
+    EXPECT_EQ(Occupied(), 32);
+    EXPECT_EQ(player->DroppedVoiceCount(), 1u);
+    // Dropping on a full table still fades the voice on the same string.
+    MIDIPlayer::fsl.store(10);
+    OwnedVoice again = MakeVoice(1000, 0.01f, 100);
+    player->AddVoice(again.voice);
+    Render(1);
+    EXPECT_TRUE(player->voices2[0].f);
+    EXPECT_EQ(player->v2c.load(), 32);
+}
+
+TEST_F(MIDIPlayerTest, FadeAllStopsTheSongAndFadesEveryVoice) {
+    MIDIPlayer::fsl.store(8);
+    OwnedVoice waiting = MakeVoice(100, 0.1f, 0, 50);
+    OwnedVoice sounding = MakeVoice(100, 0.1f, 1);
+    player->AddVoice(waiting.voice);
+    player->AddVoice(sounding.voice);
+    player->Play();
+    Render(4);
+    player->FadeAll();
+    EXPECT_FALSE(player->play.load());
+    Render(1);
+    int fading = 0;
+    for (const auto& v : player->voices2) fading += (!v.IsFree() && v.f) ? 1 : 0;
+    EXPECT_EQ(fading, 2);
+    Render(20);
+    // The sounding voice is gone; the waiting one waits for a clock that
+    // no longer runs.
+    EXPECT_EQ(player->v2c.load(), 1);
+}
+
+TEST_F(MIDIPlayerTest, AddAfterFadeAllIsNotFadedButOneBeforeIs) {
+    MIDIPlayer::fsl.store(8);
+    OwnedVoice before = MakeVoice(100, 0.1f, 0);
+    OwnedVoice after = MakeVoice(100, 0.1f, 1);
+    player->AddVoice(before.voice);
+    player->FadeAll();
+    player->AddVoice(after.voice);
+    Render(1);
+    ASSERT_EQ(player->v2c.load(), 2);
+    EXPECT_TRUE(player->voices2[0].f);
+    EXPECT_FALSE(player->voices2[1].f);
+}
+
+TEST_F(MIDIPlayerTest, ForceStopDropsEarlierRequestsButNotLaterOnes) {
+    OwnedVoice before = MakeVoice(100, 0.1f, 0);
+    OwnedVoice after = MakeVoice(100, 0.1f, 1);
+    player->AddVoice(before.voice);
+    Render(1);
+    player->Play();
+    player->AddVoice(before.voice);
+    player->ForceStop();
+    EXPECT_FALSE(player->play.load());
+    player->AddVoice(after.voice);
+    Render(1);
+    EXPECT_EQ(player->v2c.load(), 1);
+    EXPECT_EQ(player->voices2[0].idx, 1);
+}
+
+TEST_F(MIDIPlayerTest, PausingOrLosingFocusSilencesAtOnceAndResumingDoesNotBringThemBack) {
+    MakeBank(40, 45, 10000, 0.5f);
+    for (const bool pause : {true, false}) {
+        MIDIPlayer::AddVoice(40, 0);
+        MIDIPlayer::AddVoice(45, 1);
+        player->Play();
+        Render(16);
+        ASSERT_EQ(player->v2c.load(), 2);
+        if (pause) {
+            platform::SceneManager::BroadcastPause(true);
+            platform::SceneManager::BroadcastPause(false);
+        } else {
+            platform::SceneManager::BroadcastFocus(false);
+            platform::SceneManager::BroadcastFocus(true);
+        }
+        EXPECT_FALSE(player->play.load());
+        const std::uint32_t clock = player->sample.load();
+        const std::vector<float> out = Render(16, 0.0f);
+        for (float s : out) EXPECT_EQ(s, 0.0f);
+        EXPECT_EQ(player->v2c.load(), 0);
+        EXPECT_EQ(player->sample.load(), clock);
+    }
+}
+
+TEST_F(MIDIPlayerTest, LiveNoteTheBankCannotSupplyMakesNoVoiceAndIsLoggedOnce) {
+    MakeBank(40, 41, 10);
+    platform::Log::Capture log;
+    MIDIPlayer::AddVoice(90, 0);
+    MIDIPlayer::AddVoice(90, 0);
+    Render(2);
+    EXPECT_EQ(player->v2c.load(), 0);
+    int lines = 0;
+    for (const auto& line : log.Lines())
+        lines += line.text.find("note 90") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 2);  // the bank's line and the mixer's, each once
+    MIDIPlayer::inst.store(nullptr);
+    MIDIPlayer::AddVoice(40, 0);
+    Render(2);
+    EXPECT_EQ(player->v2c.load(), 0);
+}
+
+TEST_F(MIDIPlayerTest, LiveVoiceStartsAtTheClockWhileTheSongPlays) {
+    MakeBank(40, 40, 1000, 0.5f);
+    player->Play();
+    Render(100);
+    MIDIPlayer::AddVoice(40, 0);
+    const std::vector<float> out = Render(1);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_EQ(player->voices2[0].start, 100u);
+}
+
+TEST_F(MIDIPlayerTest, Song2EnvelopeRisesFallsAndRests) {
+    MIDIPlayer::song2.store(true);
+    player->fadein.store(0.5f);
+    player->attenuation.store(0.25f);
+    player->Play();
+    MIDIPlayer::Touch(2);
+    std::vector<double> levels;
+    for (int i = 0; i < 8; ++i) {
+        Render(1);
+        levels.push_back(MIDIPlayer::gains[2][0].load());
+    }
+    const std::vector<double> expected{0.5, 1.0, 0.75, 0.5, 0.25, 0.0, 0.0, 0.0};
+    EXPECT_EQ(levels, expected);
+    EXPECT_EQ(MIDIPlayer::gains[2][1].load(), 0.0);
+    EXPECT_EQ(MIDIPlayer::gains[3][0].load(), 0.0);
+}
+
+TEST_F(MIDIPlayerTest, Song2LevelScalesTheStringsVoicesFromThePreviousFrame) {
+    MIDIPlayer::song2.store(true);
+    player->gain.store(1.0f);
+    player->fadein.store(0.5f);
+    player->attenuation.store(0.25f);
+    OwnedVoice touched = MakeVoice(10, 1.0f, 2);
+    OwnedVoice silent = MakeVoice(10, 0.5f, 3);
+    player->AddVoice(touched.voice);
+    player->AddVoice(silent.voice);
+    MIDIPlayer::Touch(2);
+    const std::vector<float> out = Render(3);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);  // level 0 left by the frame before
+    EXPECT_FLOAT_EQ(out[2], 0.5f);
+    EXPECT_FLOAT_EQ(out[4], 1.0f);
+    MIDIPlayer::song2.store(false);
+    const std::vector<float> plain = Render(1);
+    EXPECT_FLOAT_EQ(plain[0], 1.0f);  // 1 + 0.5, clipped
+}
+
+TEST_F(MIDIPlayerTest, CallbackWithThirtyTwoVoicesAllocatesNothing) {
+    MakeBank(40, 88, 20000, 0.01f);
+    MIDIPlayer::song2.store(true);
+    for (int note = 40; note < 72; ++note)
+        MIDIPlayer::AddVoice(static_cast<std::uint8_t>(note), note);
+    player->Play();
+    std::vector<float> buffer(256 * 2);
+    testutil::AllocationCounter allocations;
+    for (int i = 0; i < 4; ++i) player->AudioCallback(buffer, 2);
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(player->v2c.load(), 32);
+}
+
+TEST_F(MIDIPlayerTest, DestroyingTheBankStopsItsVoices) {
+    Midi::Sound* b = MakeBank(40, 40, 1000, 0.5f);
+    MIDIPlayer::AddVoice(40, 0);
+    Render(4);
+    ASSERT_EQ(player->v2c.load(), 1);
+    Midi::MIDIPlayer::ReleaseBank(b);
+    EXPECT_EQ(MIDIPlayer::inst.load(), nullptr);
+    const std::vector<float> out = Render(4);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(player->v2c.load(), 0);
+}
+
+}  // namespace

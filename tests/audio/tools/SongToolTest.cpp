@@ -1,0 +1,160 @@
+#include "audio/tools/SongTool.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/SongBytes.h"
+#include "audio/tools/AudioFileWriter.h"
+#include "platform/app/Log.h"
+#include "platform/app/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Midi::AudioFileWriter;
+using Midi::SongTool;
+using namespace songtest;
+
+class SongToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("songtool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        platform::Resources::SetRoot({});
+        fs::remove_all(dir);
+    }
+    fs::path Write(const std::string& name, const Bytes& bytes) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    int Run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return SongTool::Run(args, out, err);
+    }
+
+    fs::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(SongToolTest, SongPrintsTheTimedNoteOns) {
+    const fs::path song = Write(
+        "a.mid",
+        Song(480, {Track({Tempo(0, 500000), NoteOn(0, 28), NoteOn(480, 64), NoteOff(480, 64)})}));
+    ASSERT_EQ(Run({"song", song.string()}), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "bpm 120 ticksPerQuarter 480 totalTime 44100 notes 2\n0 52 2\n22050 64 5\n");
+    ASSERT_EQ(Run({"song", song.string(), "--instrument", "bass", "--rate", "48000"}), 0);
+    EXPECT_EQ(out.str(),
+              "bpm 120 ticksPerQuarter 480 totalTime 48000 notes 2\n0 28 0\n24000 64 3\n");
+    // 120 + (int)(120 × 0.5) = 180 bpm.
+    ASSERT_EQ(Run({"song", song.string(), "--tempo-offset", "0.5"}), 0);
+    EXPECT_EQ(out.str(),
+              "bpm 120 ticksPerQuarter 480 totalTime 29400 notes 2\n0 52 2\n14700 64 5\n");
+}
+
+TEST_F(SongToolTest, ExitCodes) {
+    const fs::path junk = Write("junk.mid", Bytes{'R', 'I', 'F', 'F', 1, 2, 3});
+    const fs::path song = Write("ok.mid", Song(480, {Track({NoteOn(0, 60)})}));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string inError;
+    } cases[] = {
+        {{"song", (dir / "missing.mid").string()}, 2, "missing.mid: cannot read"},
+        {{"song", junk.string()}, 2, "junk.mid: not a MIDI file"},
+        {{"render", junk.string(), "-o", (dir / "x.wav").string()}, 2, "junk.mid"},
+        {{}, 1, "no command"},
+        {{"play", song.string()}, 1, "unknown command"},
+        {{"song", song.string(), "--instrument", "banjo"}, 1, "banjo"},
+        {{"song", song.string(), "--rate", "0"}, 1, "--rate"},
+        {{"song", song.string(), "--tempo-offset"}, 1, "needs a value"},
+        {{"render", song.string()}, 1, "-o"},
+        {{"render", song.string(), "-o", (dir / "x.ogg").string()}, 1, ".wav or .mp3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.code) << err.str();
+        EXPECT_NE(err.str().find(c.inError), std::string::npos) << err.str();
+        if (c.code == 2) {
+            const std::string text = err.str();
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        }
+    }
+}
+
+TEST_F(SongToolTest, RenderPlaysTheSongThroughTheMixerIntoAWav) {
+    // Samples of notes 40–88, 100 frames of 0.5 each, as WAV assets.
+    for (int note = 40; note <= 88; ++note) {
+        fs::create_directories(dir / "assets/samples/acoustic");
+        AudioFileWriter clip;
+        ASSERT_TRUE(
+            clip.Open(dir / "assets/samples/acoustic" / (std::to_string(note) + ".wav"), 44100));
+        ASSERT_TRUE(clip.Write(std::vector<float>(200, 0.5f)));
+        ASSERT_TRUE(clip.Close());
+    }
+    platform::Resources::SetRoot(dir / "assets");
+    const fs::path song =
+        Write("s.mid", Song(22050, {Track({Tempo(0, 500000), NoteOn(0, 60), NoteOn(1000, 64),
+                                           NoteOff(1000, 64)})}));
+    const fs::path wav = dir / "out.wav";
+    ASSERT_EQ(Run({"render", song.string(), "-o", wav.string()}), 0) << err.str();
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    std::vector<float> data(static_cast<std::size_t>(info.frames) * 2);
+    sf_readf_float(file, data.data(), info.frames);
+    sf_close(file);
+    // Past the end (sample 2000) plus at most one buffer.
+    EXPECT_GT(info.frames, 2000);
+    EXPECT_LE(info.frames, 2000 + 2 * SongTool::RENDER_FRAMES);
+    EXPECT_NEAR(data[0], 0.25f, 1e-3);       // gain 0.5 × 0.5
+    EXPECT_NEAR(data[2 * 99], 0.25f, 1e-3);  // its last frame
+    EXPECT_NEAR(data[2 * 100], 0.0f, 1e-3);
+    EXPECT_NEAR(data[2 * 1000], 0.25f, 1e-3);  // the second note, on its frame
+    EXPECT_NEAR(data[2 * 999], 0.0f, 1e-3);
+
+    const fs::path mp3 = dir / "out.mp3";
+    ASSERT_EQ(Run({"render", song.string(), "-o", mp3.string(), "--tempo-offset", "-0.5"}), 0)
+        << err.str();
+    EXPECT_GT(fs::file_size(mp3), 0u);
+}
+
+TEST_F(SongToolTest, RenderWithoutSamplesFails) {
+    platform::Log::Capture log;
+    fs::create_directories(dir / "assets");
+    platform::Resources::SetRoot(dir / "assets");
+    const fs::path song = Write("s.mid", Song(480, {Track({NoteOn(0, 60)})}));
+    EXPECT_EQ(Run({"render", song.string(), "-o", (dir / "o.wav").string()}), 1);
+    EXPECT_NE(err.str().find("no samples"), std::string::npos);
+}
+
+TEST(AudioFileWriterTest, Pcm16IsClippedAndRounded) {
+    struct Case {
+        float in;
+        std::int16_t out;
+    } cases[] = {{0.0f, 0},       {1.0f, 32767},   {2.0f, 32767},
+                 {-1.0f, -32767}, {-3.0f, -32767}, {0.5f, 16384}};
+    for (const Case& c : cases) EXPECT_EQ(AudioFileWriter::ToPcm16(c.in), c.out) << c.in;
+}
+
+}  // namespace
