@@ -276,6 +276,100 @@ void MIDIPlayer::Schedule(std::uint32_t clock, std::uint32_t frames) noexcept {
     }
 }
 
+void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
+                          double (&slopes)[STRINGS], float* out, std::uint32_t frames,
+                          std::uint32_t clock, std::int32_t& count) noexcept {
+    const int channels = mix.channels;
+    const bool playing = mix.playing;
+    const bool envelopes = mix.envelopes;
+    const double masterGain = mix.gain;
+    // Voice-major: each voice adds its frames of the chunk into the
+    // per-frame sums, slot after slot, so every frame's sum is still taken
+    // in slot order 0..31.
+    double left[MIX_CHUNK];
+    double right[MIX_CHUNK];
+    std::fill_n(left, frames, 0.0);
+    std::fill_n(right, frames, 0.0);
+
+    // The string levels in force at each frame of the chunk (they do not
+    // depend on the voices), then the levels after the chunk.
+    double levelAt[STRINGS][MIX_CHUNK];
+    if (envelopes) {
+        const double fall = mix.fall;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            for (int s = 0; s < STRINGS; ++s) {
+                levelAt[s][i] = levels[s];
+                if (levels[s] >= 1.0 && slopes[s] > 0.0) slopes[s] = -fall;
+                if (levels[s] <= 0.0 && slopes[s] < 0.0) slopes[s] = 0.0;
+                levels[s] += slopes[s];
+            }
+        }
+    }
+
+    for (Voice& v : voices2) {
+        if (v.IsFree()) continue;
+        // First frame of the chunk the voice sounds in: one that has not
+        // begun waits for its start on the running clock.
+        std::uint32_t first = 0;
+        if (v.p == 0 && v.start > clock) {
+            if (!playing) continue;
+            const std::uint32_t wait = v.start - clock;
+            if (wait >= frames) continue;
+            first = wait;
+        }
+        const std::int64_t remaining =
+            static_cast<std::int64_t>(v.nl) - static_cast<std::int64_t>(v.p) + 1;
+        const std::uint32_t room = frames - first;
+        const bool ends = remaining < static_cast<std::int64_t>(room);
+        const std::uint32_t count32 =
+            ends ? static_cast<std::uint32_t>(std::max<std::int64_t>(remaining, 0)) : room;
+        const float* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
+        const bool fading = v.f && v.fl > 0;
+        const bool enveloped = envelopes && v.idx >= 0 && v.idx < STRINGS;
+        double* l = left + first;
+        double* r = right + first;
+        if (!fading && !enveloped) {
+            const double g = masterGain;
+            for (std::uint32_t k = 0; k < count32; ++k) {
+                l[k] += g * data[2 * k];
+                r[k] += g * data[2 * k + 1];
+            }
+        } else {
+            const double* level = enveloped ? levelAt[v.idx] + first : nullptr;
+            const double fadeLength = static_cast<double>(v.fl);
+            for (std::uint32_t k = 0; k < count32; ++k) {
+                double g = masterGain;
+                if (fading) {
+                    const std::int32_t into = v.p + static_cast<std::int32_t>(k) - v.fs;
+                    g *= 1.0 - static_cast<double>(into) / fadeLength;
+                }
+                if (level) g *= level[k];
+                l[k] += g * data[2 * k];
+                r[k] += g * data[2 * k + 1];
+            }
+        }
+        if (ends) {
+            v = Voice{};
+            --count;
+        } else {
+            v.p += static_cast<std::int32_t>(count32);
+        }
+    }
+
+    const auto stride = static_cast<std::size_t>(channels);
+    if (channels >= 2) {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float* frame = out + i * stride;
+            frame[0] = Clamp_minus11(left[i]);
+            frame[1] = Clamp_minus11(right[i]);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            out[i] = Clamp_minus11((left[i] + right[i]) * 0.5);
+        }
+    }
+}
+
 void MIDIPlayer::AudioCallback(std::span<float> buffer, int channels) noexcept {
     Running running(_callbacksRunning);
     _callbackSeq.fetch_add(1);
@@ -297,46 +391,19 @@ void MIDIPlayer::AudioCallback(std::span<float> buffer, int channels) noexcept {
         std::uint32_t clock = clockAtStart;
         if (!audioEngineOnly.load() && playing) Schedule(clock, n);
 
-        const double masterGain = gain.load();
-        const bool envelopes = song2.load();
-        const double fall = attenuation.load();
+        MixSettings mix;
+        mix.gain = gain.load();
+        mix.envelopes = song2.load();
+        mix.fall = attenuation.load();
+        mix.playing = playing;
+        mix.channels = channels;
         std::int32_t count = v2c.load();
-        for (std::uint32_t i = 0; i < n; ++i) {
-            double left = 0.0;
-            double right = 0.0;
-            for (Voice& v : voices2) {
-                if (v.IsFree()) continue;
-                if (v.p == 0 && v.start > clock) continue;
-                if (static_cast<std::int64_t>(v.p) > static_cast<std::int64_t>(v.nl)) {
-                    v = Voice{};
-                    --count;
-                    continue;
-                }
-                double g = masterGain;
-                if (v.f && v.fl > 0) {
-                    g *= 1.0 - static_cast<double>(v.p - v.fs) / static_cast<double>(v.fl);
-                }
-                if (envelopes && v.idx >= 0 && v.idx < STRINGS) g *= levels[v.idx];
-                const std::size_t at = static_cast<std::size_t>(v.p) * CHANNELS;
-                left += g * v.data[at];
-                right += g * v.data[at + 1];
-                ++v.p;
-            }
-            if (envelopes) {
-                for (int s = 0; s < STRINGS; ++s) {
-                    if (levels[s] >= 1.0 && slopes[s] > 0.0) slopes[s] = -fall;
-                    if (levels[s] <= 0.0 && slopes[s] < 0.0) slopes[s] = 0.0;
-                    levels[s] += slopes[s];
-                }
-            }
-            float* frame = buffer.data() + i * stride;
-            if (channels >= 2) {
-                frame[0] = Clamp_minus11(left);
-                frame[1] = Clamp_minus11(right);
-            } else {
-                frame[0] = Clamp_minus11((left + right) * 0.5);
-            }
-            if (playing) ++clock;
+        for (std::uint32_t done = 0; done < n;) {
+            const std::uint32_t frames = std::min<std::uint32_t>(n - done, MIX_CHUNK);
+            MixChunk(mix, levels, slopes, buffer.data() + done * stride, frames, clock, count);
+            done += frames;
+            // The clock wraps as a 32-bit counter, frame by frame.
+            if (playing) clock += frames;
         }
         v2c.store(count);
         // A clock moved by the main thread during this buffer keeps its new

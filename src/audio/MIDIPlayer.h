@@ -67,6 +67,8 @@ class MIDIPlayer : public platform::Component {
     static constexpr int DEFAULT_BPM = 120;
     // Main-thread adds and touches waiting for the audio thread.
     static constexpr std::size_t REQUESTS = 1024;
+    // Frames the callback mixes at a time (a buffer of any length is split).
+    static constexpr std::uint32_t MIX_CHUNK = 256;
 
     using NoteOnArray = std::vector<platform::SongEvent>;
 
@@ -214,6 +216,14 @@ class MIDIPlayer : public platform::Component {
         std::atomic<MIDIPlayer*> target{nullptr};
         std::atomic<int> inFlight{0};
     };
+    // What one callback mixes with (read once per buffer).
+    struct MixSettings {
+        double gain = 0.0;
+        double fall = 0.0;
+        bool envelopes = false;
+        bool playing = false;
+        int channels = 2;
+    };
     struct Retired {
         std::shared_ptr<const NoteOnArray> list;
         std::uint64_t seq;
@@ -228,6 +238,11 @@ class MIDIPlayer : public platform::Component {
     // take the first free slot (or drop the voice). The slot, or -1.
     int PlaceVoice(const Voice& voice) noexcept;
     void Schedule(std::uint32_t clock, std::uint32_t frames) noexcept;
+    // Mixes `frames` (≤ MIX_CHUNK) frames into `out` from sample clock
+    // `clock`, advancing the string envelopes and the voices.
+    void MixChunk(const MixSettings& mix, double (&levels)[STRINGS], double (&slopes)[STRINGS],
+                  float* out, std::uint32_t frames, std::uint32_t clock,
+                  std::int32_t& count) noexcept;
 
     // ---- song (with _songLock held) ----
     void RetimeLocked(int v);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
@@ -86,6 +88,19 @@ TEST_F(MIDIPlayerTest, VoiceWithLastFrameZeroPlaysExactlyOneFrame) {
     const std::vector<float> out = Render(3);
     EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0, 0, 0, 0}));
     EXPECT_EQ(player->v2c.load(), 0);
+}
+
+TEST_F(MIDIPlayerTest, VoiceEndingWithTheBufferIsFreedInTheNext) {
+    // Also across the mixer's chunks of MIX_CHUNK frames inside one buffer.
+    for (const int frames : {3, static_cast<int>(MIDIPlayer::MIX_CHUNK)}) {
+        OwnedVoice v = MakeVoice(frames, 1.0f, 0);
+        player->AddVoice(v.voice);
+        Render(frames);
+        EXPECT_EQ(player->v2c.load(), 1) << frames;
+        const std::vector<float> out = Render(1);
+        EXPECT_EQ(out[0], 0.0f);
+        EXPECT_EQ(player->v2c.load(), 0) << frames;
+    }
 }
 
 TEST_F(MIDIPlayerTest, SumsBeyondOneAreClippedToExactlyOne) {
@@ -352,6 +367,116 @@ TEST_F(MIDIPlayerTest, DestroyingTheBankStopsItsVoices) {
     const std::vector<float> out = Render(4);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(player->v2c.load(), 0);
+}
+
+// One scene of voices (different starts, lengths across mixing chunks, a
+// fade, two enveloped strings) rendered with the buffer lengths of `before`,
+// then a fade-all and the buffer lengths of `after`: the frames, the clock, the occupied count and
+// the string envelopes after it.
+struct SplitResult {
+    std::vector<float> frames;
+    std::uint32_t clock = 0;
+    std::int32_t occupied = 0;
+    std::vector<double> envelopes;
+    // Occupied slots after each buffer, by the frames rendered so far.
+    std::map<std::size_t, std::int32_t> occupiedAfter;
+};
+
+class MIDIPlayerBufferLength : public EngineFixture {
+  protected:
+    SplitResult RenderScene(const std::vector<int>& before, const std::vector<int>& after) {
+        player->ForceStop();
+        for (auto& row : MIDIPlayer::gains) {
+            row[0].store(0.0);
+            row[1].store(0.0);
+        }
+        player->Reset();
+        struct Spec {
+            int frames;
+            int idx;
+            std::uint32_t start;
+        } specs[] = {{1000, 0, 0},  {256, 1, 0},   {511, 2, 3},   {300, 3, 255}, {40, 4, 256},
+                     {700, 5, 257}, {600, 0, 100}, {200, 1, 499}, {50, 2, 900},  {1, 3, 511}};
+        for (std::size_t i = 0; i < std::size(specs); ++i) {
+            const Spec& spec = specs[i];
+            Voice voice;
+            voice.data = _data[i].data();
+            voice.start = spec.start;
+            voice.nl = static_cast<std::uint32_t>(spec.frames - 1);
+            voice.idx = spec.idx;
+            player->AddVoice(voice);
+        }
+        MIDIPlayer::Touch(1);
+        MIDIPlayer::Touch(4);
+        player->Play();
+        SplitResult result;
+        for (const auto* split : {&before, &after}) {
+            if (split == &after) player->FadeAll();
+            for (const int length : *split) {
+                std::vector<float> part = Render(length);
+                result.frames.insert(result.frames.end(), part.begin(), part.end());
+                result.occupiedAfter[result.frames.size() / 2] = player->v2c.load();
+            }
+        }
+        result.clock = player->sample.load();
+        result.occupied = player->v2c.load();
+        for (const auto& row : MIDIPlayer::gains) {
+            result.envelopes.push_back(row[0].load());
+            result.envelopes.push_back(row[1].load());
+        }
+        return result;
+    }
+
+    void SetUp() override {
+        EngineFixture::SetUp();
+        MIDIPlayer::fsl.store(300);
+        MIDIPlayer::audioEngineOnly.store(true);
+        MIDIPlayer::song2.store(true);
+        player->gain.store(0.7f);
+        player->fadein.store(0.003f);
+        player->attenuation.store(0.0011f);
+        // Each voice its own waveform, so a sum in another order shows.
+        for (std::size_t i = 0; i < _data.size(); ++i) {
+            _data[i].resize(2000);
+            for (std::size_t k = 0; k < _data[i].size(); ++k) {
+                _data[i][k] = 0.3f * static_cast<float>(std::sin(0.013 * static_cast<double>(k) *
+                                                                 static_cast<double>(i + 1)));
+            }
+        }
+    }
+
+  private:
+    std::array<std::vector<float>, 10> _data;
+};
+
+TEST_F(MIDIPlayerBufferLength, AnyBufferLengthMixesAsFrameByFrame) {
+    const SplitResult reference = RenderScene(std::vector<int>(700, 1), std::vector<int>(400, 1));
+    // A voice that had not begun at the fade-all is still waiting.
+    ASSERT_GT(reference.occupied, 0);
+    struct Split {
+        std::vector<int> before;
+        std::vector<int> after;
+    };
+    const Split splits[] = {{{700}, {400}},
+                            {{256, 444}, {257, 143}},
+                            {{300, 200, 137, 63}, {1, 399}},
+                            {{255, 1, 444}, {400}},
+                            {{1, 699}, {256, 144}}};
+    for (const Split& s : splits) {
+        const SplitResult result = RenderScene(s.before, s.after);
+        ASSERT_EQ(result.frames.size(), reference.frames.size());
+        for (std::size_t i = 0; i < reference.frames.size(); ++i) {
+            ASSERT_EQ(result.frames[i], reference.frames[i])
+                << "sample " << i << " with " << s.before.size() << "+" << s.after.size()
+                << " buffers";
+        }
+        EXPECT_EQ(result.clock, reference.clock);
+        EXPECT_EQ(result.occupied, reference.occupied);
+        EXPECT_EQ(result.envelopes, reference.envelopes);
+        // A voice is freed on the frame after its last, in whichever buffer.
+        for (const auto& [frame, occupied] : result.occupiedAfter)
+            EXPECT_EQ(occupied, reference.occupiedAfter.at(frame)) << "after frame " << frame;
+    }
 }
 
 }  // namespace

@@ -32,8 +32,15 @@ bool AudioFileWriter::FormatOf(const std::filesystem::path& path, Format& format
 }
 
 std::int16_t AudioFileWriter::ToPcm16(float value) {
-    const float clipped = std::clamp(value, -1.0f, 1.0f);
-    return static_cast<std::int16_t>(std::lround(clipped * 32767.0f));
+    // Branch-free so that a loop of it vectorises: NaN becomes silence, the
+    // rest is clipped to [-1, 1], scaled and rounded half away from zero (as
+    // lround). The truncated part is exact in float for |x| < 2^24.
+    const float sane = value == value ? value : 0.0f;
+    const float scaled = std::min(std::max(sane, -1.0f), 1.0f) * 32767.0f;
+    const int whole = static_cast<int>(scaled);
+    const float part = scaled - static_cast<float>(whole);
+    return static_cast<std::int16_t>(whole + static_cast<int>(part >= 0.5f) -
+                                     static_cast<int>(part <= -0.5f));
 }
 
 bool AudioFileWriter::Fail(std::string reason) {
@@ -79,15 +86,13 @@ bool AudioFileWriter::Open(const std::filesystem::path& path, int sampleRate) {
 bool AudioFileWriter::Write(std::span<const float> interleaved) {
     const std::size_t frames = interleaved.size() / 2;
     if (frames == 0) return true;
-    _pcm.resize(frames * 2);
-    for (std::size_t i = 0; i < frames * 2; ++i) _pcm[i] = ToPcm16(interleaved[i]);
-    if (_wav) {
-        const auto count = static_cast<sf_count_t>(frames);
-        if (sf_writef_short(_wav, _pcm.data(), count) != count) {
-            return Fail(std::string("write failed: ") + sf_strerror(_wav));
-        }
-        return true;
-    }
+    // WAV frames go after those still collected; MP3 frames are encoded now.
+    const std::size_t offset = _wav ? _pcm.size() : 0;
+    _pcm.resize(offset + frames * 2);
+    const float* in = interleaved.data();
+    std::int16_t* pcm = _pcm.data() + offset;
+    for (std::size_t i = 0; i < frames * 2; ++i) pcm[i] = ToPcm16(in[i]);
+    if (_wav) return _pcm.size() / 2 < WAV_BUFFER_FRAMES || FlushWav();
     if (!_lame) return Fail("not open");
     // The worst case LAME documents: 1.25 × samples + 7200 bytes.
     _mp3Buffer.resize(frames + frames / 4 + 7200);
@@ -96,6 +101,15 @@ bool AudioFileWriter::Write(std::span<const float> interleaved) {
                                        _mp3Buffer.data(), static_cast<int>(_mp3Buffer.size()));
     if (bytes < 0) return Fail("MP3 encoding failed (" + std::to_string(bytes) + ")");
     return WriteMp3Bytes(bytes);
+}
+
+bool AudioFileWriter::FlushWav() {
+    const auto count = static_cast<sf_count_t>(_pcm.size() / 2);
+    if (count == 0) return true;
+    const sf_count_t written = sf_writef_short(_wav, _pcm.data(), count);
+    _pcm.clear();
+    if (written != count) return Fail(std::string("write failed: ") + sf_strerror(_wav));
+    return true;
 }
 
 bool AudioFileWriter::WriteMp3Bytes(int count) {
@@ -110,6 +124,7 @@ bool AudioFileWriter::WriteMp3Bytes(int count) {
 bool AudioFileWriter::Close() {
     bool ok = _error.empty();
     if (_wav) {
+        if (!FlushWav()) ok = false;
         if (sf_close(_wav) != 0 && ok) ok = Fail("close failed");
         _wav = nullptr;
     }

@@ -27,14 +27,16 @@ class AudioFileWriter {
     // The format a path's extension names; false for another extension.
     static bool FormatOf(const std::filesystem::path& path, Format& format);
     // 16-bit value of a float sample: clipped to [−1, 1], scaled by 32767,
-    // rounded.
+    // rounded half away from zero; NaN gives 0.
     static std::int16_t ToPcm16(float value);
 
     // Creates (or replaces) the file. False, with the reason in error(), when
     // the extension is not known, the file cannot be created or the encoder
     // refuses the rate.
     bool Open(const std::filesystem::path& path, int sampleRate);
-    // Appends interleaved stereo frames. False, with error(), on a write fault.
+    // Appends interleaved stereo frames. WAV frames are collected and written
+    // WAV_BUFFER_FRAMES at a time, so a write fault may show only in a later
+    // Write or in Close. False, with error(), on a write fault.
     bool Write(std::span<const float> interleaved);
     // Flushes the encoder and closes the file; false on a write fault.
     // Closing twice is harmless.
@@ -42,8 +44,12 @@ class AudioFileWriter {
 
     const std::string& error() const { return _error; }
 
+    static constexpr std::size_t WAV_BUFFER_FRAMES = 65536;
+
   private:
     bool Fail(std::string reason);
+    // Writes the collected WAV frames.
+    bool FlushWav();
     bool WriteMp3Bytes(int count);
 
     Format _format = Format::Wav;

@@ -1,11 +1,13 @@
 #include "audio/tools/SongTool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <optional>
 #include <system_error>
 
@@ -14,6 +16,7 @@
 #include "audio/tools/AudioFileWriter.h"
 #include "game/GStringsExtensions.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/rx/ThreadPool.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -95,8 +98,21 @@ class LoadedSong {
         auto clips = Sound::ClipsFromAssets(
             std::string("samples/") + SongTool::InstrumentName(instrument),
             SongTool::LowestNote(instrument), SongTool::HighestNote(instrument));
-        int loaded = 0;
-        for (const auto& clip : clips) loaded += clip->Load() ? 1 : 0;
+        // The clips decode side by side on the shared pool.
+        std::vector<char> ok(clips.size(), 0);
+        std::latch done(static_cast<std::ptrdiff_t>(clips.size()));
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            platform::ThreadPool::Shared().Submit([&clip = clips[i], &ok = ok[i], &done] {
+                try {
+                    ok = clip->Load() ? 1 : 0;
+                } catch (...) {
+                    ok = 0;
+                }
+                done.count_down();
+            });
+        }
+        done.wait();
+        const int loaded = static_cast<int>(std::count(ok.begin(), ok.end(), 1));
         if (loaded == 0) {
             err << "fretline-tool: no samples of " << SongTool::InstrumentName(instrument)
                 << " under assets/samples/" << SongTool::InstrumentName(instrument) << "\n";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,9 +153,50 @@ TEST(AudioFileWriterTest, Pcm16IsClippedAndRounded) {
     struct Case {
         float in;
         std::int16_t out;
-    } cases[] = {{0.0f, 0},       {1.0f, 32767},   {2.0f, 32767},
-                 {-1.0f, -32767}, {-3.0f, -32767}, {0.5f, 16384}};
+    } cases[] = {{0.0f, 0},
+                 {1.0f, 32767},
+                 {2.0f, 32767},
+                 {-1.0f, -32767},
+                 {-3.0f, -32767},
+                 {0.5f, 16384},
+                 // Halves round away from zero, just below a half rounds down.
+                 {-0.5f, -16384},
+                 {1.5f / 32767.0f, 2},
+                 {-2.5f / 32767.0f, -3},
+                 {0.49f / 32767.0f, 0},
+                 {1e-30f, 0},
+                 {std::numeric_limits<float>::infinity(), 32767},
+                 {-std::numeric_limits<float>::infinity(), -32767},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) EXPECT_EQ(AudioFileWriter::ToPcm16(c.in), c.out) << c.in;
+}
+
+TEST_F(SongToolTest, WavWriterKeepsEveryFrameInOrder) {
+    // More frames than the writer collects before it writes, in odd pieces:
+    // the frames written early and those left for Close all arrive.
+    const std::size_t total = AudioFileWriter::WAV_BUFFER_FRAMES + 301;
+    std::vector<float> samples(total * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(static_cast<int>(i % 2001) - 1000) / 1000.0f;
+    const fs::path path = dir / "frames.wav";
+    {
+        AudioFileWriter writer;
+        ASSERT_TRUE(writer.Open(path, 44100)) << writer.error();
+        for (std::size_t at = 0; at < total; at += 257) {
+            const std::size_t frames = std::min<std::size_t>(257, total - at);
+            ASSERT_TRUE(writer.Write(std::span<const float>(samples).subspan(at * 2, frames * 2)));
+        }
+        ASSERT_TRUE(writer.Close()) << writer.error();
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(info.frames, static_cast<sf_count_t>(total));
+    std::vector<short> read(total * 2);
+    EXPECT_EQ(sf_readf_short(file, read.data(), info.frames), info.frames);
+    sf_close(file);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(read[i], AudioFileWriter::ToPcm16(samples[i])) << i;
 }
 
 }  // namespace
