@@ -76,7 +76,9 @@ TEST_F(MIDIPlayerThreaded, TearingDownWhileTheMixerRendersIsSafe) {
     });
     for (int note = 40; note < 60; ++note)
         MIDIPlayer::AddVoice(static_cast<std::uint8_t>(note), note);
-    while (renders.load() < 4) std::this_thread::yield();
+    // Two whole renders after the requests: the first to start since then has taken them.
+    const long added = renders.load();
+    while (renders.load() < added + 2) std::this_thread::yield();
     EXPECT_GT(player->v2c.load(), 0);
     // Bank and mixer go while renders run: neither may be touched afterwards.
     platform::SceneManager::Reset();
