@@ -391,19 +391,19 @@ class MIDIPlayerBufferLength : public EngineFixture {
             row[1].store(0.0);
         }
         player->Reset();
-        struct Spec {
+        struct Plan {
             int frames;
             int idx;
             std::uint32_t start;
-        } specs[] = {{1000, 0, 0},  {256, 1, 0},   {511, 2, 3},   {300, 3, 255}, {40, 4, 256},
+        } plans[] = {{1000, 0, 0},  {256, 1, 0},   {511, 2, 3},   {300, 3, 255}, {40, 4, 256},
                      {700, 5, 257}, {600, 0, 100}, {200, 1, 499}, {50, 2, 900},  {1, 3, 511}};
-        for (std::size_t i = 0; i < std::size(specs); ++i) {
-            const Spec& spec = specs[i];
+        for (std::size_t i = 0; i < std::size(plans); ++i) {
+            const Plan& plan = plans[i];
             Voice voice;
             voice.data = _data[i].data();
-            voice.start = spec.start;
-            voice.nl = static_cast<std::uint32_t>(spec.frames - 1);
-            voice.idx = spec.idx;
+            voice.start = plan.start;
+            voice.nl = static_cast<std::uint32_t>(plan.frames - 1);
+            voice.idx = plan.idx;
             player->AddVoice(voice);
         }
         MIDIPlayer::Touch(1);
