@@ -24,9 +24,8 @@ int main(int argc, char** argv) {
     }
     if (options.headless) return HeadlessRunner::Run(options, std::cerr);
 
-    if (!options.language.empty() && !Application::SetLanguageOverride(options.language)) {
-        std::fprintf(stderr, "fretline: --lang '%s' is not a language code\n",
-                     options.language.c_str());
+    if (std::string error; !options.ApplyLanguage(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     if (!options.dataDir.empty()) Application::SetDataDirOverride(options.dataDir);

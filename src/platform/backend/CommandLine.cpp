@@ -1,5 +1,7 @@
 #include "platform/backend/CommandLine.h"
 
+#include "platform/app/Application.h"
+
 #include <functional>
 #include <map>
 
@@ -47,6 +49,12 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
             if (seen[only]) return fail(std::string(only) + " is for --headless runs");
     }
     return Result{line, ""};
+}
+
+bool CommandLine::ApplyLanguage(std::string& error) const {
+    if (language.empty() || Application::SetLanguageOverride(language)) return true;
+    error = "fretline: --lang '" + language + "' is not a language code";
+    return false;
 }
 
 }  // namespace platform

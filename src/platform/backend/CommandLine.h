@@ -31,6 +31,10 @@ struct CommandLine {
     struct Result;
     // `args` without the program name.
     static Result Parse(const std::vector<std::string>& args);
+
+    // Hands --lang to Application as its language override. False, with one
+    // line for stderr in `error`, for a code that is not a language.
+    bool ApplyLanguage(std::string& error) const;
 };
 
 struct CommandLine::Result {

@@ -143,6 +143,12 @@ void Canvas::VisitGraphics(const GraphicVisitor& visit) {
     }
 }
 
+void Canvas::RenderScreen(Renderer& renderer) {
+    renderer.SetTarget(nullptr);
+    renderer.Clear(STAGE);
+    RenderAll(renderer);
+}
+
 void Canvas::RenderAll(Renderer& renderer) {
     // One pushed clip at a time, already intersected down the tree.
     std::optional<Rect> pushed;

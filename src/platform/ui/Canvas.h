@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/math/Color.h"
 #include "platform/math/Vector.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/DrawState.h"
@@ -57,6 +58,10 @@ class Canvas : public Component {
 
     // Draws every active canvas (see drawing order) with `renderer`.
     static void RenderAll(Renderer& renderer);
+    // The whole screen of a frame: the window or framebuffer cleared to the
+    // stage colour, then every canvas. What both back ends draw.
+    static constexpr Color STAGE = Color::FromRgb(0x10131c);
+    static void RenderScreen(Renderer& renderer);
 
     // Tests: back to the default screen size.
     static void ResetScreen();

@@ -10,22 +10,6 @@
 
 namespace platform {
 
-namespace {
-
-bool Horizontal(Scrollbar::Direction d) {
-    return d == Scrollbar::Direction::LeftToRight || d == Scrollbar::Direction::RightToLeft;
-}
-
-bool Reversed(Scrollbar::Direction d) {
-    return d == Scrollbar::Direction::RightToLeft || d == Scrollbar::Direction::TopToBottom;
-}
-
-float& Along(Vec2& v, bool horizontal) {
-    return horizontal ? v.x : v.y;
-}
-
-}  // namespace
-
 void Scrollbar::SetSize(float size) {
     if (std::isnan(size)) return;
     _size = std::clamp(size, 0.0f, 1.0f);

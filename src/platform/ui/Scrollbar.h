@@ -3,6 +3,7 @@
 #include "platform/math/Vector.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/SlideDirection.h"
 #include "platform/ui/UiEvent.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ class RectTransform;
 // puts the handle at the bottom.
 class Scrollbar : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
   public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = SlideDirection;
 
     RectTransform* handleRect = nullptr;
     Direction direction = Direction::LeftToRight;

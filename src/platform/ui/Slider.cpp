@@ -12,18 +12,6 @@ namespace platform {
 
 namespace {
 
-bool Horizontal(Slider::Direction d) {
-    return d == Slider::Direction::LeftToRight || d == Slider::Direction::RightToLeft;
-}
-
-bool Reversed(Slider::Direction d) {
-    return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom;
-}
-
-float& Along(Vec2& v, bool horizontal) {
-    return horizontal ? v.x : v.y;
-}
-
 // The centre of `rt`'s rect in `space`'s local coordinates.
 Vec2 CentreIn(RectTransform& rt, RectTransform& space) {
     const auto corners = rt.GetWorldCorners();

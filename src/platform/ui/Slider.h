@@ -3,6 +3,7 @@
 #include "platform/math/Vector.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/SlideDirection.h"
 #include "platform/ui/UiEvent.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ class RectTransform;
 // keeps the grab offset; dragging follows the pointer, starting at once.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
   public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = SlideDirection;
 
     RectTransform* fillRect = nullptr;
     RectTransform* handleRect = nullptr;

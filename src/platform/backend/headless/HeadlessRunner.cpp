@@ -33,7 +33,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr Color STAGE = Color::FromRgb(0x10131c);
 
 // The data folder of a run without --data-dir: made fresh, removed after.
 class TempDataDir {
@@ -116,8 +115,8 @@ class ScriptRun {
                  << parsed.error->text << ": " << parsed.error->message << "\n";
             return 2;
         }
-        if (!_options.language.empty() && !Application::SetLanguageOverride(_options.language)) {
-            _err << "fretline: --lang '" << _options.language << "' is not a language code\n";
+        if (std::string error; !_options.ApplyLanguage(error)) {
+            _err << error << "\n";
             return 2;
         }
         TempDataDir temp;
@@ -184,11 +183,7 @@ class ScriptRun {
         _pending.pop_front();
     }
 
-    void Render() {
-        _renderer->SetTarget(nullptr);
-        _renderer->Clear(STAGE);
-        Canvas::RenderAll(*_renderer);
-    }
+    void Render() { Canvas::RenderScreen(*_renderer); }
 
     // Events for the input stage of the frame `frame` frames from now.
     void At(std::size_t frame, Event e) {

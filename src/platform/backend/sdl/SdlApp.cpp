@@ -23,7 +23,6 @@ namespace platform {
 
 namespace {
 
-constexpr Color STAGE = Color::FromRgb(0x10131c);
 // A frame longer than this (a breakpoint, a suspended laptop) counts as this
 // long, so tweens and timers do not leap.
 constexpr float MAX_FRAME_SECONDS = 0.1f;
@@ -61,9 +60,7 @@ class Window {
     }
 
     void Render() {
-        _renderer->SetTarget(nullptr);
-        _renderer->Clear(STAGE);
-        Canvas::RenderAll(*_renderer);
+        Canvas::RenderScreen(*_renderer);
         _renderer->Present();
     }
 
