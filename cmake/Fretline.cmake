@@ -9,12 +9,16 @@ endif()
 target_include_directories(fretline_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fretline_options INTERFACE Threads::Threads)
 
-# fretline_library(<target> DIR <folder under src/> [DEPS <targets>...])
-# One static library from the .cpp files of one folder (not its subfolders);
-# a folder with headers only becomes an interface library.
+# fretline_library(<target> DIR <folder under src/> [DIR ...] [DEPS <targets>...])
+# One static library from the .cpp files of the folders named (not their
+# subfolders); folders with headers only make an interface library.
 function(fretline_library name)
-    cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${ARG_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "DIR;DEPS" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIR)
+        file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_link_libraries(${name} PUBLIC fretline_options ${ARG_DEPS})

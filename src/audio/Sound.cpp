@@ -7,7 +7,7 @@
 
 #include "audio/Extension.h"
 #include "audio/MIDIPlayer.h"
-#include "game/GStringsExtensions.h"
+#include "audio/GStringsExtensions.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 

@@ -67,7 +67,8 @@ class GameManager : public platform::Component {
     }
 
   protected:
-    void OnCreate() override { instance = this; }
+    void OnCreate() override;
+    void OnFirstActive() override;
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }

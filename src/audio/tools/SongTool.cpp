@@ -14,7 +14,7 @@
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "audio/tools/AudioFileWriter.h"
-#include "game/GStringsExtensions.h"
+#include "audio/GStringsExtensions.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/rx/ThreadPool.h"
 #include "platform/scene/GameObject.h"

@@ -1,4 +1,4 @@
-#include "game/GStringsExtensions.h"
+#include "audio/GStringsExtensions.h"
 
 #include <gtest/gtest.h>
 
