@@ -14,6 +14,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/ads/MobileAds.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/audio/AudioFormat.h"
@@ -170,6 +171,8 @@ class ScriptRun {
         if (!_wav.Close(error) && code == 0) code = Fail(error);
         Renderer::SetCurrent(nullptr);
         Application::SetDataDirOverride({});
+        // The `ads` settings and the SDK's thread end with the run.
+        MobileAds::Reset();
         return code;
     }
 
@@ -183,7 +186,12 @@ class ScriptRun {
         _pending.pop_front();
     }
 
-    void Render() { Canvas::RenderScreen(*_renderer); }
+    // Also lets the ads SDK raise what the frame handed it, so that on the
+    // virtual clock its events always reach the game at the next frame.
+    void Render() {
+        Canvas::RenderScreen(*_renderer);
+        MobileAds::WaitForEvents();
+    }
 
     // Events for the input stage of the frame `frame` frames from now.
     void At(std::size_t frame, Event e) {
@@ -324,6 +332,36 @@ class ScriptRun {
         const Text* label = object->GetComponentInChildren<Text>(true);
         if (label == nullptr) return Fail("'" + c.path + "' shows no text");
         if (label->text != c.text) return Fail("'" + c.path + "' shows \"" + label->text + "\"");
+        return 0;
+    }
+
+    int Do(const script::Ads& c) {
+        AdFillMode fill = AdFillMode::Fill;
+        switch (c.fill) {
+            case script::AdsFill::Fill:
+                fill = AdFillMode::Fill;
+                break;
+            case script::AdsFill::NoFill:
+                fill = AdFillMode::NoFill;
+                break;
+            case script::AdsFill::Offline:
+                fill = AdFillMode::Offline;
+                break;
+        }
+        switch (c.kind) {
+            case script::AdsKind::Banner:
+                MobileAds::SetFillMode(AdKind::Banner, fill);
+                break;
+            case script::AdsKind::Interstitial:
+                MobileAds::SetFillMode(AdKind::Interstitial, fill);
+                break;
+            case script::AdsKind::Rewarded:
+                MobileAds::SetFillMode(AdKind::Rewarded, fill);
+                break;
+            case script::AdsKind::All:
+                MobileAds::SetFillModeAll(fill);
+                break;
+        }
         return 0;
     }
 

@@ -154,6 +154,35 @@ Command ParseCommand(std::string_view line) {
         while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
         return ExpectText{w.words[1], std::string(rest)};
     }
+    if (verb == "ads") {
+        static constexpr const char* USAGE =
+            "usage: ads banner|interstitial|rewarded|all fill|no-fill|offline";
+        if (w.words.size() != 3) throw Fault{USAGE};
+        const std::string& kind = w.words[1];
+        const std::string& fill = w.words[2];
+        Ads ads{};
+        if (kind == "banner") {
+            ads.kind = AdsKind::Banner;
+        } else if (kind == "interstitial") {
+            ads.kind = AdsKind::Interstitial;
+        } else if (kind == "rewarded") {
+            ads.kind = AdsKind::Rewarded;
+        } else if (kind == "all") {
+            ads.kind = AdsKind::All;
+        } else {
+            throw Fault{USAGE};
+        }
+        if (fill == "fill") {
+            ads.fill = AdsFill::Fill;
+        } else if (fill == "no-fill") {
+            ads.fill = AdsFill::NoFill;
+        } else if (fill == "offline") {
+            ads.fill = AdsFill::Offline;
+        } else {
+            throw Fault{USAGE};
+        }
+        return ads;
+    }
     throw Fault{"unknown command '" + verb + "'"};
 }
 

@@ -11,6 +11,9 @@
 //   pause on|off                 the application is paused or resumed
 //   screenshot NAME.png          the current frame, into the screenshot folder
 //   expect-active PATH / expect-inactive PATH / expect-text PATH TEXT
+//   ads banner|interstitial|rewarded|all fill|no-fill|offline
+//                                what the ads SDK's loads of that kind end in
+//                                from now on
 //
 // Reference units are those of the 1280 × 720 reference screen: x to the
 // right, y down, origin top left. A PATH is the '/'-separated names of
@@ -73,9 +76,16 @@ struct ExpectText {
     std::string path;
     std::string text;
 };
+// The ad kinds an `ads` line sets.
+enum class AdsKind { Banner, Interstitial, Rewarded, All };
+enum class AdsFill { Fill, NoFill, Offline };
+struct Ads {
+    AdsKind kind;
+    AdsFill fill;
+};
 
 using Command = std::variant<Wait, Tap, TapObject, Swipe, Down, Move, Up, BackKey, Focus, Pause,
-                             Screenshot, ExpectActive, ExpectText>;
+                             Screenshot, ExpectActive, ExpectText, Ads>;
 
 struct Line {
     int number;        // 1-based

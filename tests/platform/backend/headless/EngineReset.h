@@ -1,6 +1,7 @@
 // The engine's static state back to start-up, for tests that run frames.
 #pragma once
 
+#include "platform/ads/MobileAds.h"
 #include "platform/app/Application.h"
 #include "platform/rx/MainThread.h"
 #include "platform/scene/SceneManager.h"
@@ -13,6 +14,7 @@ namespace testutil {
 
 inline void ResetEngine() {
     platform::SceneManager::Reset();
+    platform::MobileAds::Reset();
     platform::TweenManager::Reset();
     platform::MainThread::Reset();
     platform::Application::Reset();

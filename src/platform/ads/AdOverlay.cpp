@@ -1,0 +1,215 @@
+#include "platform/ads/AdOverlay.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/math/Color.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace platform {
+
+namespace {
+
+class OverlayMarker;
+
+struct Panels {
+    OverlayMarker* marker = nullptr;
+    GameObject* root = nullptr;
+    GameObject* banner = nullptr;
+    GameObject* interstitial = nullptr;
+    GameObject* rewarded = nullptr;
+    Text* countdown = nullptr;
+    std::function<void()> onInterstitialClose;
+    std::function<void()> onRewardedClose;
+};
+
+Panels& P() {
+    static Panels panels;
+    return panels;
+}
+
+// Sits on the root; when the scene frees the objects (with or without their
+// hooks) the overlay stops pointing at them.
+class OverlayMarker : public Component {
+  public:
+    OverlayMarker() = default;
+    OverlayMarker(const OverlayMarker&) = delete;
+    ~OverlayMarker() override {
+        Panels& p = P();
+        if (p.marker == this) {
+            p.marker = nullptr;
+            p.root = p.banner = p.interstitial = p.rewarded = nullptr;
+            p.countdown = nullptr;
+        }
+    }
+};
+
+RectTransform* Rect(GameObject* object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position,
+                    Vec2 size) {
+    auto* rt = object->AddComponent<RectTransform>();
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetPivot(pivot);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(position);
+    return rt;
+}
+
+GameObject* Child(const char* name, GameObject* parent) {
+    return parent->scene().CreateObject(name, parent);
+}
+
+Text* Label(GameObject* object, std::string text, float size, TextAnchor alignment) {
+    auto* label = object->AddComponent<Text>();
+    label->text = std::move(text);
+    label->font = Text::BOLD_FONT;
+    label->fontSize = size;
+    label->alignment = alignment;
+    label->color = Color::FromRgb(0xf5ecd7);
+    label->raycastTarget = false;
+    return label;
+}
+
+// A full-screen panel that takes every pointer, with a title and a close
+// button in the top right corner.
+GameObject* Panel(const char* name, GameObject* root, void (*onClose)()) {
+    GameObject* panel = Child(name, root);
+    Rect(panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* back = panel->AddComponent<Image>();
+    back->color = Color::FromRgb(0x10131c);
+
+    GameObject* title = Child("Title", panel);
+    Rect(title, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 80}, {0, 80});
+    Label(title, AdOverlay::TITLE, 48, TextAnchor::MiddleCenter);
+
+    GameObject* close = Child("Close", panel);
+    const float s = AdOverlay::CLOSE_BUTTON_SIZE;
+    Rect(close, {1, 1}, {1, 1}, {1, 1}, {-16, -16}, {s, s});
+    auto* face = close->AddComponent<Image>();
+    face->color = Color::FromRgb(0x3a3f4f);
+    auto* button = close->AddComponent<Button>();
+    button->targetGraphic = face;
+    button->onClick.AddListener([onClose] { onClose(); });
+    GameObject* cross = Child("Label", close);
+    Rect(cross, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Label(cross, "\xC3\x97", 40, TextAnchor::MiddleCenter);
+
+    panel->SetActive(false);
+    return panel;
+}
+
+void CloseInterstitial() {
+    // Copied first: the call may show the panel again with a new function.
+    std::function<void()> fn = P().onInterstitialClose;
+    if (fn) fn();
+}
+
+void CloseRewarded() {
+    std::function<void()> fn = P().onRewardedClose;
+    if (fn) fn();
+}
+
+Panels& Ensure() {
+    Panels& p = P();
+    if (p.root != nullptr) return p;
+    Scene& scene = SceneManager::Current();
+    GameObject* root = scene.CreateObject("Ads");
+    Rect(root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    p.marker = root->AddComponent<OverlayMarker>();
+    p.root = root;
+    root->AddComponent<Canvas>()->sortOrder = AdOverlay::SORT_ORDER;
+    SceneManager::DontDestroyOnLoad(root);
+
+    GameObject* banner = Child("Banner", root);
+    Rect(banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, SMART_BANNER_HEIGHT});
+    auto* picture = banner->AddComponent<Image>();
+    picture->sprite = Sprite::Load(AdOverlay::BANNER_SPRITE);
+    if (!picture->sprite) picture->color = Color::FromRgb(0x2b3040);
+    GameObject* badge = Child("Label", banner);
+    Rect(badge, {0, 1}, {0, 1}, {0, 1}, {8, -4}, {40, 20});
+    Label(badge, "Ad", 14, TextAnchor::UpperLeft);
+    banner->SetActive(false);
+    p.banner = banner;
+
+    p.interstitial = Panel("Interstitial", root, &CloseInterstitial);
+
+    p.rewarded = Panel("Rewarded", root, &CloseRewarded);
+    GameObject* countdown = Child("Countdown", p.rewarded);
+    Rect(countdown, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -40}, {0, 120});
+    p.countdown = Label(countdown, "", 96, TextAnchor::MiddleCenter);
+    return p;
+}
+
+}  // namespace
+
+void AdOverlay::ShowBanner(AdPosition position) {
+    Panels& p = Ensure();
+    auto* rt = p.banner->GetComponent<RectTransform>();
+    const float edge = position == AdPosition::Top ? 1.0f : 0.0f;
+    rt->SetAnchors({0, edge}, {1, edge});
+    rt->SetPivot({0.5f, edge});
+    rt->SetAnchoredPosition({0, 0});
+    p.banner->SetActive(true);
+}
+
+void AdOverlay::HideBanner() {
+    if (P().banner != nullptr) P().banner->SetActive(false);
+}
+
+void AdOverlay::ShowInterstitial(std::function<void()> onClose) {
+    Panels& p = Ensure();
+    p.onInterstitialClose = std::move(onClose);
+    p.interstitial->SetActive(true);
+}
+
+void AdOverlay::HideInterstitial() {
+    Panels& p = P();
+    p.onInterstitialClose = nullptr;
+    if (p.interstitial != nullptr) p.interstitial->SetActive(false);
+}
+
+void AdOverlay::ShowRewarded(std::function<void()> onClose) {
+    Panels& p = Ensure();
+    p.onRewardedClose = std::move(onClose);
+    p.rewarded->SetActive(true);
+}
+
+void AdOverlay::SetCountdown(const std::string& text) {
+    if (P().countdown != nullptr) P().countdown->text = text;
+}
+
+void AdOverlay::HideRewarded() {
+    Panels& p = P();
+    p.onRewardedClose = nullptr;
+    if (p.rewarded != nullptr) p.rewarded->SetActive(false);
+}
+
+GameObject* AdOverlay::Root() {
+    return P().root;
+}
+
+void AdOverlay::Reset() {
+    Panels& p = P();
+    p.onInterstitialClose = nullptr;
+    p.onRewardedClose = nullptr;
+    GameObject* root = p.root;
+    p.marker = nullptr;
+    p.root = p.banner = p.interstitial = p.rewarded = nullptr;
+    p.countdown = nullptr;
+    if (root != nullptr) {
+        // Out of the way of paths to a new root until the end of the frame frees it.
+        root->SetName("Ads (gone)");
+        root->SetActive(false);
+        GameObject::Destroy(root);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// The SDK's one rewarded-video object, shared for the whole run. A loaded
+// video is shown once, full screen (Ads/Rewarded), counting down
+// MobileAds::RewardedDuration() seconds of unscaled frame time in
+// Ads/Rewarded/Countdown. Watched to the end it raises rewarded and then
+// closed; closed early with Ads/Rewarded/Close it raises only closed. A load
+// that fails raises failed-to-load with the reason.
+//
+// Loaded and shown on the main thread; handlers may be added and removed on
+// any thread and are raised on the SDK's event thread.
+#pragma once
+
+#include <string>
+
+#include "platform/ads/AdEvent.h"
+#include "platform/ads/AdRequest.h"
+#include "platform/ads/AdTypes.h"
+#include "platform/rx/Subscription.h"
+
+namespace platform {
+
+class RewardBasedVideoAd {
+  public:
+    // What a video watched to the end grants.
+    static constexpr const char* REWARD_TYPE = "reward";
+    static constexpr double REWARD_AMOUNT = 1.0;
+
+    static RewardBasedVideoAd& Instance();
+
+    RewardBasedVideoAd(const RewardBasedVideoAd&) = delete;
+    RewardBasedVideoAd& operator=(const RewardBasedVideoAd&) = delete;
+
+    // Loads the next video (a load already running is replaced).
+    void LoadAd(const AdRequest& request, const std::string& adUnitId);
+    bool IsLoaded() const { return _loaded; }
+    // Plays the loaded video; without one (or while one plays) logs why and
+    // does nothing.
+    void Show();
+    bool IsShowing() const { return _showing; }
+    const std::string& adUnitId() const { return _adUnitId; }
+
+    AdEvent<>& OnAdLoaded() { return _loadedEvent; }
+    AdEvent<AdFailedToLoadEventArgs>& OnAdFailedToLoad() { return _failedToLoad; }
+    AdEvent<AdReward>& OnAdRewarded() { return _rewarded; }
+    AdEvent<>& OnAdClosed() { return _closed; }
+
+    // SDK: MobileAds::Reset; the event thread is stopped first.
+    void ResetForTests();
+
+  private:
+    RewardBasedVideoAd() = default;
+
+    void UpdateCountdown();
+    void Finish();
+    void CloseEarly();
+
+    std::string _adUnitId;
+    bool _loaded = false;
+    bool _showing = false;
+    double _endsAt = 0;
+    Subscription _load;
+    Subscription _finish;
+    Subscription _tick;
+    AdEvent<> _loadedEvent;
+    AdEvent<AdFailedToLoadEventArgs> _failedToLoad;
+    AdEvent<AdReward> _rewarded;
+    AdEvent<> _closed;
+};
+
+}  // namespace platform
