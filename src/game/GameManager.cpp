@@ -1,11 +1,171 @@
 #include "game/GameManager.h"
 
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "audio/MIDIPlayer.h"
+#include "audio/Sound.h"
+#include "catalog/Tracklist.h"
+#include "platform/app/Application.h"
+#include "platform/app/Log.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/media/SongFile.h"
+#include "platform/ui/Image.h"
+#include "recording/Recorder.h"
+#include "ui/PlayUI.h"
+#include "ui/UI.h"
+
 namespace Guitar {
 
-void GameManager::OnCreate() {
-    instance = this;
+namespace {
+
+const char* NameOf(GameManager::Guitar g) {
+    switch (g) {
+        case GameManager::Guitar::Acoustic:
+            return "Acoustic";
+        case GameManager::Guitar::Bass:
+            return "Bass";
+        case GameManager::Guitar::Electro:
+            return "Electro";
+        case GameManager::Guitar::Rock:
+            return "Rock";
+    }
+    return "?";
 }
 
-void GameManager::OnFirstActive() {}
+void LoadFailed(const std::string& track, const std::string& why) {
+    platform::Log::Error("song load: track \"" + track + "\": " + why +
+                         "; the previous song stays loaded");
+}
+
+}  // namespace
+
+GameManager::~GameManager() {
+    Unwire();
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::OnCreate() {
+    platform::Application::SetSleepTimeout(platform::Application::SLEEP_NEVER);
+    platform::Application::SetTargetFrameRate(60);
+    instance = this;
+    if (ui) ui->init();
+}
+
+void GameManager::OnDestroy() {
+    Unwire();
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::Unwire() {
+    _wiring.DisposeAll();
+    _loads.clear();
+}
+
+void GameManager::OnFirstActive() {
+    // 1. Instrument: (previous, current), the first pair (Acoustic, current).
+    _wiring.Add(guitar.AsStream()
+                    .StartWith(Guitar::Acoustic)
+                    .Pairwise()
+                    .Subscribe([this](const std::pair<Guitar, Guitar>& change) {
+                        SwitchInstrument(change.first, change.second);
+                    }));
+    // 2. Mode.
+    _wiring.Add(mode.Subscribe([](Mode m) { Midi::MIDIPlayer::song2.store(m == Mode::Song2); }));
+    // 3. Song loading.
+    _wiring.Add(track.AsStream()
+                    .Where([](const std::shared_ptr<Track>& t) { return t && !t->ta.empty(); })
+                    .Subscribe([this](const std::shared_ptr<Track>& t) { LoadTrack(t); }));
+    // 4. Recording reset.
+    _wiring.Add(catalog::Tracklist::onEnable.AsStream()
+                    .Merge(::ui::PlayUI::guitar.AsStream(), exitPlay)
+                    .Subscribe([] { recording::Recorder::Cancel(); }));
+    // 5. Entering the game screen.
+    _wiring.Add(onPlay.Subscribe([] { guitar.Set(Guitar::Acoustic); }));
+}
+
+void GameManager::SwitchInstrument(Guitar previous, Guitar current) {
+    Midi::Sound* bank = nullptr;
+    for (Midi::Sound* candidate : soundList) {
+        if (candidate && candidate->guitar == current) {
+            bank = candidate;
+            break;
+        }
+    }
+    if (!bank) {
+        const auto which = static_cast<std::size_t>(current);
+        if (which < _reportedNoBank.size() && !_reportedNoBank[which]) {
+            _reportedNoBank[which] = true;
+            platform::Log::Error(std::string("game: there is no sample bank for the ") +
+                                 NameOf(current) + " guitar; the active bank stays");
+        }
+        return;
+    }
+    Midi::MIDIPlayer::inst.store(bank);
+    if (background) background->sprite = bank->sprite();
+    // A change to or from Bass selects a track of the other list, whose load
+    // decodes its own notes.
+    if (previous != Guitar::Bass && current != Guitar::Bass) {
+        if (Midi::MIDIPlayer* player = Midi::MIDIPlayer::instance) player->GrabTrackSamples();
+    }
+}
+
+void GameManager::LoadTrack(const std::shared_ptr<Track>& track) {
+    const std::string name = track->name;
+    if (!Midi::MIDIPlayer::instance) return LoadFailed(name, "there is no voice mixer");
+    Midi::IMIDI2AudioSource* bank = Midi::MIDIPlayer::inst.load();
+    if (!bank) return LoadFailed(name, "there is no sample bank");
+    const std::uint8_t lower = bank->lower();
+    const std::uint8_t upper = bank->upper();
+    // Folding moves notes by whole octaves into the bank's range.
+    if (upper < lower + 11) {
+        return LoadFailed(name, "the sample bank plays " + std::to_string(lower) + "-" +
+                                    std::to_string(upper) + ", less than an octave");
+    }
+
+    std::string error;
+    std::optional<platform::SongFile> origin = Midi::MIDIPlayer::GetMidi(track->ta, &error);
+    std::optional<platform::SongFile> working =
+        origin ? Midi::MIDIPlayer::GetMidi(track->ta, &error) : std::nullopt;
+    if (!working) return LoadFailed(name, "its MIDI file cannot be read: " + error);
+    const int rate = platform::AudioMixer::Main().OutputSampleRate();
+
+    std::erase_if(_loads, [](const PendingLoad& load) { return *load.done; });
+    auto done = std::make_shared<bool>(false);
+    auto originCopy = std::make_shared<platform::SongFile>(std::move(*origin));
+    auto workingCopy = std::make_shared<platform::SongFile>(std::move(*working));
+    platform::Subscription work =
+        platform::Streams::Start([originCopy, workingCopy, rate, lower, upper] {
+            return Midi::MIDIPlayer::LoadMidiNMT(std::move(*originCopy), std::move(*workingCopy),
+                                                 rate, lower, upper);
+        })
+            .SubscribeOnPool()
+            .ObserveOnMain()
+            .Subscribe(
+                [name](Midi::MIDIPlayer* player) {
+                    // The mixer may have gone while the song was being timed.
+                    if (!player || player != Midi::MIDIPlayer::instance) {
+                        LoadFailed(name, "it could not be timed");
+                        return;
+                    }
+                    player->GrabTrackSamples();
+                    loaded.SetForced(player);
+                },
+                [name, done](std::exception_ptr failure) {
+                    *done = true;
+                    std::string why = "timing it failed";
+                    try {
+                        if (failure) std::rethrow_exception(failure);
+                    } catch (const std::exception& e) {
+                        why += std::string(": ") + e.what();
+                    } catch (...) {
+                    }
+                    LoadFailed(name, why);
+                },
+                [done] { *done = true; });
+    _loads.push_back({std::move(done), std::move(work)});
+}
 
 }  // namespace Guitar

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <memory>
+#include <vector>
 
 #include "game/Track.h"
 #include "platform/rx/Rx.h"
@@ -20,6 +22,15 @@
 
 namespace Midi {
 class MIDIPlayer;
+class Sound;
+}  // namespace Midi
+
+namespace platform {
+class Image;
+}
+
+namespace ui {
+class UI;
 }
 
 namespace Guitar {
@@ -62,18 +73,56 @@ class GameManager : public platform::Component {
     // True while `guitar` is Bass; follows `guitar` at every read. any thread
     static bool isBassWorkaround() { return _guitarNow.load() == Guitar::Bass; }
 
-    ~GameManager() override {
-        if (instance == this) instance = nullptr;
-    }
+    // ---- configuration (the scene's) ----
+    // The four sample banks, one per instrument (each names its own in
+    // `guitar`); the first one of the chosen instrument becomes the active
+    // bank.
+    std::vector<Midi::Sound*> soundList;
+    // The full-screen background; shows the active bank's picture.
+    platform::Image* background = nullptr;
+    // The screen controller, initialised at creation.
+    ui::UI* ui = nullptr;
+
+    GameManager() = default;
+    ~GameManager() override;
 
   protected:
+    // Display settings (the screen never sleeps, 60 frames a second),
+    // `instance`, then ui->init().
     void OnCreate() override;
+    // The wiring of the hub's own values, for the hub's life, in this order:
+    //   1. instrument (previous, current), starting from (Acoustic, current):
+    //      the current instrument's bank becomes MIDIPlayer::inst, the
+    //      background shows its picture, and unless either instrument is
+    //      Bass the new bank decodes the loaded song's notes;
+    //   2. mode: MIDIPlayer::song2 := (mode is Song2);
+    //   3. each selected track with a MIDI file: parsed twice here, folded
+    //      and timed on a pool thread (MIDIPlayer::LoadMidiNMT), then back
+    //      here its notes are decoded and `loaded` is set with a forced
+    //      notification;
+    //   4. the track list opening, an instrument change on the game screen
+    //      and leaving the game screen each cancel a recording;
+    //   5. entering the game screen sets `guitar` to Acoustic.
+    // A track that cannot be parsed or timed is logged once, naming it,
+    // and the previous song stays; an instrument without a bank in
+    // `soundList` is logged once and the active bank stays.
     void OnFirstActive() override;
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    void OnDestroy() override;
 
   private:
+    struct PendingLoad {
+        std::shared_ptr<bool> done;
+        platform::Subscription work;
+    };
+
+    void SwitchInstrument(Guitar previous, Guitar current);
+    void LoadTrack(const std::shared_ptr<Track>& track);
+    void Unwire();
+
+    platform::SubscriptionBag _wiring;
+    std::vector<PendingLoad> _loads;
+    std::bitset<4> _reportedNoBank;
+
     // `guitar` as the other threads see it. It is kept by a subscription made
     // with the class, ahead of every other subscriber, so it changes inside
     // Set before anyone is told of the new value.
