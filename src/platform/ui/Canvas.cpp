@@ -1,11 +1,14 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/CanvasBackdrop.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectMask.h"
@@ -17,6 +20,24 @@ namespace {
 
 int screenWidth = Canvas::DEFAULT_SCREEN_WIDTH;
 int screenHeight = Canvas::DEFAULT_SCREEN_HEIGHT;
+CanvasBackdrop* backdrop = nullptr;
+
+// The offscreen picture of the lower canvases, kept between frames and made
+// again when the screen size or the renderer changes.
+std::unique_ptr<Texture>& BackdropPicture() {
+    static std::unique_ptr<Texture> picture;
+    return picture;
+}
+
+Texture* BackdropPictureFor(Renderer& renderer) {
+    std::unique_ptr<Texture>& picture = BackdropPicture();
+    if (!picture || picture->Owner() != &renderer || picture->Width() != renderer.Width() ||
+        picture->Height() != renderer.Height()) {
+        picture.reset();
+        picture = Texture::CreateTarget(renderer, renderer.Width(), renderer.Height());
+    }
+    return picture.get();
+}
 
 // Every Canvas that exists, so a new screen size reaches them all.
 std::vector<Canvas*>& AllCanvases() {
@@ -128,9 +149,14 @@ void Canvas::ApplyScreen() {
 }
 
 void Canvas::VisitGraphics(const GraphicVisitor& visit) {
+    VisitRoots(visit, [](int) { return true; });
+}
+
+void Canvas::VisitRoots(const GraphicVisitor& visit, const std::function<bool(int)>& include) {
     std::vector<Canvas*> roots;
     for (Canvas* canvas : SceneManager::Current().FindObjectsOfType<Canvas>()) {
-        if (canvas->isActiveAndEnabled() && !HasCanvasAbove(canvas->gameObject())) {
+        if (canvas->isActiveAndEnabled() && !HasCanvasAbove(canvas->gameObject()) &&
+            include(canvas->sortOrder)) {
             roots.push_back(canvas);
         }
     }
@@ -143,24 +169,51 @@ void Canvas::VisitGraphics(const GraphicVisitor& visit) {
     }
 }
 
+void Canvas::SetBackdrop(CanvasBackdrop* pass) {
+    backdrop = pass;
+}
+
+CanvasBackdrop* Canvas::Backdrop() {
+    return backdrop;
+}
+
 void Canvas::RenderScreen(Renderer& renderer) {
     renderer.SetTarget(nullptr);
     renderer.Clear(STAGE);
-    RenderAll(renderer);
+    CanvasBackdrop* pass = backdrop;
+    Texture* picture = pass && pass->BackdropActive() ? BackdropPictureFor(renderer) : nullptr;
+    if (!picture) {
+        RenderAll(renderer);
+        return;
+    }
+    const int split = pass->BackdropSortOrder();
+    renderer.SetTarget(picture);
+    renderer.Clear(STAGE);
+    RenderRoots(renderer, [split](int order) { return order < split; });
+    renderer.SetTarget(nullptr);
+    pass->RenderImage(renderer, *picture, nullptr);
+    renderer.SetTarget(nullptr);
+    RenderRoots(renderer, [split](int order) { return order >= split; });
 }
 
 void Canvas::RenderAll(Renderer& renderer) {
+    RenderRoots(renderer, [](int) { return true; });
+}
+
+void Canvas::RenderRoots(Renderer& renderer, const std::function<bool(int)>& include) {
     // One pushed clip at a time, already intersected down the tree.
     std::optional<Rect> pushed;
-    VisitGraphics([&](Graphic& graphic, const DrawState& state) {
-        if (state.clip != pushed) {
-            if (pushed) renderer.PopClip();
-            if (state.clip) renderer.PushClip(*state.clip);
-            pushed = state.clip;
-        }
-        if (state.clip && (state.clip->width <= 0.0f || state.clip->height <= 0.0f)) return;
-        graphic.Render(renderer, state);
-    });
+    VisitRoots(
+        [&](Graphic& graphic, const DrawState& state) {
+            if (state.clip != pushed) {
+                if (pushed) renderer.PopClip();
+                if (state.clip) renderer.PushClip(*state.clip);
+                pushed = state.clip;
+            }
+            if (state.clip && (state.clip->width <= 0.0f || state.clip->height <= 0.0f)) return;
+            graphic.Render(renderer, state);
+        },
+        include);
     if (pushed) renderer.PopClip();
 }
 

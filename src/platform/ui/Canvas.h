@@ -9,6 +9,7 @@
 
 namespace platform {
 
+class CanvasBackdrop;
 class Graphic;
 class Renderer;
 class RectTransform;
@@ -59,9 +60,15 @@ class Canvas : public Component {
     // Draws every active canvas (see drawing order) with `renderer`.
     static void RenderAll(Renderer& renderer);
     // The whole screen of a frame: the window or framebuffer cleared to the
-    // stage colour, then every canvas. What both back ends draw.
+    // stage colour, then every canvas, through the backdrop when one is
+    // installed and active (see CanvasBackdrop). What both back ends draw.
     static constexpr Color STAGE = Color::FromRgb(0x10131c);
     static void RenderScreen(Renderer& renderer);
+
+    // The one backdrop pass of the screen (nullptr: none). Whoever installs
+    // it clears it before it goes.
+    static void SetBackdrop(CanvasBackdrop* backdrop);
+    static CanvasBackdrop* Backdrop();
 
     // Tests: back to the default screen size.
     static void ResetScreen();
@@ -70,6 +77,9 @@ class Canvas : public Component {
     void OnCreate() override;
 
   private:
+    // Draws the active root canvases for which `include(sortOrder)` holds.
+    static void RenderRoots(Renderer& renderer, const std::function<bool(int)>& include);
+    static void VisitRoots(const GraphicVisitor& visit, const std::function<bool(int)>& include);
     void ApplyScreen();
     bool _created = false;
 };

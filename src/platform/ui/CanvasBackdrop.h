@@ -1,0 +1,30 @@
+#pragma once
+
+namespace platform {
+
+class Renderer;
+class Texture;
+
+// A pass over the picture of the lower canvases, between them and the
+// upper ones (a popup layer over a blurred screen). Installed with
+// Canvas::SetBackdrop. Main thread only.
+//
+// While BackdropActive() holds, Canvas::RenderScreen draws every canvas whose
+// sortOrder is below BackdropSortOrder() into an offscreen picture of the
+// screen's size (cleared to the stage colour first), hands that picture to
+// RenderImage to draw onto the screen, and then draws the remaining
+// canvases on top as usual. Otherwise the screen is drawn directly.
+class CanvasBackdrop {
+  public:
+    virtual bool BackdropActive() const = 0;
+    virtual int BackdropSortOrder() const = 0;
+    // Draws `source` into `destination` (nullptr: the screen), replacing
+    // what is there. The current target may be changed; the caller sets it
+    // back afterwards.
+    virtual void RenderImage(Renderer& renderer, const Texture& source, Texture* destination) = 0;
+
+  protected:
+    ~CanvasBackdrop() = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The background blur: while any of `popups` is open, everything drawn below
+// the popups' canvas is shown blurred. main thread
+//
+// The engine has no cameras; the popups sit on a canvas of their own
+// (`popupCanvas`) with a higher sortOrder than the screens. The component is
+// the screen's backdrop pass (platform::CanvasBackdrop): while `blur` is on,
+// the canvases below popupCanvas's sortOrder are drawn into a picture of the
+// screen, which RenderImage blurs:
+//
+//   1. copy the picture into a temporary image of half its width and half
+//      its height (integer halving: 1081 × 721 → 540 × 360), scaled down;
+//   2. blur it along x (BlurPass pass 0) into a second image of that size;
+//   3. blur that along y (pass 1) into the destination, scaled up to fill it.
+//
+// With `blur` off RenderImage copies the source unchanged (and the screen is
+// drawn without the backdrop at all). The two temporary images are kept for
+// the next frame while the size stays the same.
+//
+// At creation the component follows the activation of every object of
+// `popups` (through an ActivationTrigger it puts on each) for its own life.
+// On each change it recomputes whether any of them exists and is active in
+// hierarchy; only when that value changes: `blur` := it, and `cam`, when
+// set, is enabled exactly while the blur is on.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/rx/SubscriptionBag.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/CanvasBackdrop.h"
+
+namespace platform {
+class Canvas;
+class GameObject;
+class Texture;
+}  // namespace platform
+
+namespace ui {
+
+class Blur : public platform::Component, public platform::CanvasBackdrop {
+  public:
+    // The popups that turn the blur on.
+    std::vector<platform::GameObject*> popups;
+    // The popups' canvas: every canvas with a lower sortOrder is blurred.
+    platform::Canvas* popupCanvas = nullptr;
+    // Optional: enabled exactly while the blur is on.
+    platform::Component* cam = nullptr;
+    // The blur is on; false at construction.
+    bool blur = false;
+
+    Blur() = default;
+    Blur(const Blur& other);
+    ~Blur() override;
+
+    // The size of the temporary images for a source of `width` × `height`.
+    static std::pair<int, int> HalfSize(int width, int height);
+    // The size of the temporary images the last blur went through; (0, 0)
+    // before the first.
+    std::pair<int, int> TemporarySize() const;
+
+    bool BackdropActive() const override;
+    int BackdropSortOrder() const override;
+    void RenderImage(platform::Renderer& renderer, const platform::Texture& source,
+                     platform::Texture* destination) override;
+
+  protected:
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnDestroy() override;
+
+  private:
+    struct Followed {
+        platform::GameObject* object;
+        // The object's trigger still exists, so the object does.
+        std::shared_ptr<const bool> alive;
+        bool destroyed = false;
+    };
+
+    void Recompute();
+    void Apply(bool on);
+
+    std::vector<std::shared_ptr<Followed>> _followed;
+    platform::SubscriptionBag _subscriptions;
+    std::unique_ptr<platform::Texture> _half;
+    std::unique_ptr<platform::Texture> _blurred;
+};
+
+}  // namespace ui

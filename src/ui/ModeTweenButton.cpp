@@ -1,0 +1,54 @@
+#include "ui/ModeTweenButton.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+namespace ui {
+
+namespace {
+
+void FadeImage(platform::RectTransform* part, float alpha, const void* target) {
+    platform::Image* picture = part ? part->gameObject().GetComponent<platform::Image>() : nullptr;
+    if (!picture) return;
+    platform::Tween::To([picture] { return picture->color.a; },
+                        [picture](float a) { picture->color.a = a; }, alpha,
+                        ModeTweenButton::DURATION)
+        ->SetTarget(target);
+}
+
+}  // namespace
+
+void ModeTweenButton::OnCreate() {
+    groupId = GroupId::Mode;
+}
+
+void ModeTweenButton::MoveTo(int axis, float value) {
+    platform::RectTransform* part = movePart;
+    if (!part) return;
+    platform::Tween::To(
+        [part, axis] {
+            const platform::Vec2 p = part->AnchoredPosition();
+            return axis == 0 ? p.x : p.y;
+        },
+        [part, axis](float v) {
+            platform::Vec2 p = part->AnchoredPosition();
+            (axis == 0 ? p.x : p.y) = v;
+            part->SetAnchoredPosition(p);
+        },
+        value, DURATION)
+        ->SetTarget(this);
+}
+
+void ModeTweenButton::Select() {
+    MoveTo(0, 10.0f);
+    FadeImage(movePart, 1.0f, this);
+}
+
+void ModeTweenButton::Unselect() {
+    MoveTo(0, -40.0f);
+    FadeImage(movePart, alpha, this);
+}
+
+}  // namespace ui

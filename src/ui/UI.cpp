@@ -1,0 +1,182 @@
+#include "ui/UI.h"
+
+#include "ads/AdManager.h"
+#include "game/GameManager.h"
+#include "platform/app/Application.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/GameObject.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "ui/GuitarTweenGroupButtonButton.h"
+#include "ui/TweenGroupButton.h"
+
+namespace ui {
+
+namespace {
+
+using GM = Guitar::GameManager;
+
+bool IsActive(const platform::GameObject* object) {
+    return object && object->activeInHierarchy();
+}
+
+bool IsActive(const platform::CanvasGroup* group) {
+    return group && group->gameObject().activeInHierarchy();
+}
+
+// A screen fade carries its group as the tween's target.
+platform::TweenPtr FadeScreen(platform::CanvasGroup* group, float alpha, float seconds) {
+    return platform::Tween::To([group] { return group->alpha; },
+                               [group](float a) { group->alpha = a; }, alpha, seconds)
+        ->SetTarget(group);
+}
+
+}  // namespace
+
+UI::~UI() {
+    if (instance == this) instance = nullptr;
+}
+
+void UI::OnCreate() {
+    instance = this;
+}
+
+void UI::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void UI::init() {
+    game = GM::instance;
+    if (policyText &&
+        platform::Application::SystemLanguage() == platform::Application::Language::Russian) {
+        policyText->text = RUSSIAN_POLICY_CAPTION;
+    }
+}
+
+void UI::OnFirstActive() {
+    _subscriptions.Add(GM::mode.Subscribe([this](GM::Mode mode) {
+        if (bassButton) bassButton->SetActive(mode != GM::Mode::Song2);
+    }));
+    _subscriptions.Add(GM::onPlay.Subscribe([this] { TweenGroupButton::Select(acousticGuitar); }));
+}
+
+void UI::OnFrame() {
+    if (platform::EventSystem::BackKeyDown()) BackKey();
+}
+
+void UI::BackKey() {
+    if (IsActive(fxPopup)) {
+        fxPopup->SetActive(false);
+    } else if (IsActive(rxPopup) && rxPopupClose) {
+        rxPopupClose();
+    } else if (IsActive(chooseCanvasGroup)) {
+        changeScreen(menuCanvasGroup, chooseCanvasGroup, 1);
+    } else if (IsActive(gameCanvasGroup)) {
+        changeScreen(menuCanvasGroup, gameCanvasGroup, 1);
+    } else if (IsActive(menuCanvasGroup)) {
+        platform::Application::Quit();
+    }
+}
+
+void UI::btnPlay() {
+    changeScreen(chooseCanvasGroup, menuCanvasGroup, 1);
+}
+
+void UI::btnBack() {
+    changeScreen(menuCanvasGroup, gameCanvasGroup, 1);
+}
+
+void UI::btnBack2() {
+    changeScreen(menuCanvasGroup, chooseCanvasGroup, 1);
+}
+
+void UI::applyChoose() {
+    const bool chordsMode = GM::mode.Value() == GM::Mode::Chords;
+    if (chords) chords->SetActive(chordsMode);
+    if (play) play->SetActive(!chordsMode);
+    changeScreen(gameCanvasGroup, chooseCanvasGroup, 1);
+}
+
+void UI::SetAcoustic() {
+    GM::guitar.Set(GM::Guitar::Acoustic);
+}
+
+void UI::SetBass() {
+    GM::guitar.Set(GM::Guitar::Bass);
+}
+
+void UI::SetElectro() {
+    GM::guitar.Set(GM::Guitar::Electro);
+}
+
+void UI::SetRock() {
+    GM::guitar.Set(GM::Guitar::Rock);
+}
+
+void UI::SetChords() {
+    GM::mode.Set(GM::Mode::Chords);
+}
+
+void UI::SetMelody() {
+    GM::mode.Set(GM::Mode::Melody);
+}
+
+void UI::SetSong() {
+    GM::mode.Set(GM::Mode::Song2);
+}
+
+void UI::btnMoreGames() {
+    platform::Application::OpenURL(urlMoreGames);
+}
+
+void UI::btnPolicy() {
+    platform::Application::OpenURL(urlPolicy);
+}
+
+void UI::Click() {
+    if (clickSnd) clickSnd->Play();
+}
+
+void UI::back(std::shared_ptr<platform::Sprite> sprite) {
+    if (background) background->sprite = std::move(sprite);
+}
+
+void UI::changeScreen(platform::CanvasGroup* show, platform::CanvasGroup* hide, int mode) {
+    if (ads::AdManager::instance) ads::AdManager::instance->SceneLoading();
+    if (mode == 1) {
+        if (show) {
+            platform::TweenManager::KillTarget(show);
+            show->alpha = 0.0f;
+            show->gameObject().SetActive(true);
+            FadeScreen(show, 1.0f, SHOW_FADE);
+        }
+        if (hide) {
+            platform::TweenManager::KillTarget(hide);
+            FadeScreen(hide, 0.0f, HIDE_FADE)->OnComplete([hide] {
+                hide->gameObject().SetActive(false);
+            });
+        }
+    } else if (mode == 0) {
+        if (show) platform::TweenManager::KillTarget(show);
+        if (hide) {
+            platform::TweenManager::KillTarget(hide);
+            hide->alpha = 0.0f;
+        }
+        if (show) show->alpha = 1.0f;
+        if (hide) hide->gameObject().SetActive(false);
+        if (show) show->gameObject().SetActive(true);
+    }
+    if (show && show == menuCanvasGroup) {
+        GM::scene.Set(GM::Scene::Start);
+    } else if (show && show == chooseCanvasGroup) {
+        GM::scene.Set(GM::Scene::Select);
+    } else if (show && show == gameCanvasGroup) {
+        GM::scene.Set(GM::Scene::Play);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,247 @@
+#include "ui/Blur.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/render/Bitmap.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "ui/ShellFixture.h"
+
+namespace {
+
+using platform::Color;
+using platform::GameObject;
+
+constexpr Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+
+int Red(const platform::Bitmap& image, int x, int y) {
+    return static_cast<int>(image.Pixel(x, y).r * 255.0f + 0.5f);
+}
+
+class PopupBlurTest : public shelltest::ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        first = Object("First");
+        second = Object("Second");
+        first->SetActive(false);
+        second->SetActive(false);
+        camObject = Object("Cam");
+        cam = camObject->AddComponent<platform::Image>();
+        cam->SetEnabled(false);
+        blurObject = Object("Blur");
+        blurObject->SetActive(false);  // configured before creation
+        blur = blurObject->AddComponent<ui::Blur>();
+        blur->popups = {first, second};
+        blur->cam = cam;
+        blurObject->SetActive(true);
+    }
+
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    GameObject* camObject = nullptr;
+    platform::Image* cam = nullptr;
+    GameObject* blurObject = nullptr;
+    ui::Blur* blur = nullptr;
+};
+
+TEST_F(PopupBlurTest, IsOnWhileAnyPopupIsOpen) {
+    EXPECT_FALSE(blur->blur);
+    first->SetActive(true);
+    EXPECT_TRUE(blur->blur);
+    EXPECT_TRUE(cam->enabled());
+    second->SetActive(true);
+    EXPECT_TRUE(blur->blur);
+    first->SetActive(false);
+    EXPECT_TRUE(blur->blur);
+    EXPECT_TRUE(cam->enabled());
+    second->SetActive(false);
+    EXPECT_FALSE(blur->blur);
+    EXPECT_FALSE(cam->enabled());
+}
+
+TEST_F(PopupBlurTest, TheCameraChangesOnlyWhenTheBlurDoes) {
+    first->SetActive(true);
+    cam->SetEnabled(false);   // someone else's change
+    second->SetActive(true);  // the blur was already on: the camera is left alone
+    EXPECT_FALSE(cam->enabled());
+}
+
+TEST_F(PopupBlurTest, FollowsActivityInHierarchy) {
+    GameObject* parent = Object("Screen");
+    second->SetParent(parent);
+    second->SetActive(true);
+    EXPECT_TRUE(blur->blur);
+    parent->SetActive(false);
+    EXPECT_FALSE(blur->blur);
+    parent->SetActive(true);
+    EXPECT_TRUE(blur->blur);
+}
+
+TEST_F(PopupBlurTest, ADestroyedPopupCountsAsClosed) {
+    first->SetActive(true);
+    GameObject::Destroy(first);
+    Frame();
+    EXPECT_FALSE(blur->blur);
+    second->SetActive(true);
+    EXPECT_TRUE(blur->blur);
+}
+
+TEST_F(PopupBlurTest, APopupOpenAtCreationTurnsTheBlurOn) {
+    GameObject* open = Object("Open");
+    GameObject* holder = Object("Holder");
+    holder->SetActive(false);
+    auto* other = holder->AddComponent<ui::Blur>();
+    other->popups = {open, nullptr};
+    holder->SetActive(true);
+    EXPECT_TRUE(other->blur);
+}
+
+TEST_F(PopupBlurTest, WithoutPopupsTheBlurStaysOff) {
+    auto* bare = Object("Bare")->AddComponent<ui::Blur>();
+    EXPECT_FALSE(bare->blur);
+}
+
+TEST_F(PopupBlurTest, InstallsItselfAsTheScreensBackdropWhileActive) {
+    EXPECT_EQ(platform::Canvas::Backdrop(), blur);
+    blurObject->SetActive(false);
+    EXPECT_EQ(platform::Canvas::Backdrop(), nullptr);
+    blurObject->SetActive(true);
+    testutil::ResetEngine();
+    EXPECT_EQ(platform::Canvas::Backdrop(), nullptr);
+}
+
+// ---- the picture ----
+
+class PopupBlurImageTest : public PopupBlurTest {
+  protected:
+    void SetUp() override {
+        PopupBlurTest::SetUp();
+        renderer = platform::Renderer::Software(1081, 721);
+        ASSERT_NE(renderer, nullptr);
+        source = platform::Texture::CreateTarget(*renderer, 1081, 721);
+        destination = platform::Texture::CreateTarget(*renderer, 1081, 721);
+        renderer->SetTarget(source.get());
+        renderer->Clear(BLACK);
+        renderer->FillRect({540, 0, 541, 721}, WHITE);  // a hard edge at x = 540
+    }
+
+    platform::Bitmap Render() {
+        blur->RenderImage(*renderer, *source, destination.get());
+        renderer->SetTarget(destination.get());
+        return renderer->ReadPixels();
+    }
+
+    std::unique_ptr<platform::Renderer> renderer;
+    std::unique_ptr<platform::Texture> source;
+    std::unique_ptr<platform::Texture> destination;
+};
+
+TEST_F(PopupBlurImageTest, HalfSizeHalvesEachSideRoundingDown) {
+    EXPECT_EQ(ui::Blur::HalfSize(1081, 721), (std::pair{540, 360}));
+    EXPECT_EQ(ui::Blur::HalfSize(1280, 720), (std::pair{640, 360}));
+    EXPECT_EQ(ui::Blur::HalfSize(1, 1), (std::pair{1, 1}));
+}
+
+TEST_F(PopupBlurImageTest, OffCopiesTheSourceUnchanged) {
+    EXPECT_EQ(blur->TemporarySize(), (std::pair{0, 0}));
+    const platform::Bitmap out = Render();
+    EXPECT_EQ(Red(out, 539, 300), 0);
+    EXPECT_EQ(Red(out, 540, 300), 255);
+    EXPECT_EQ(blur->TemporarySize(), (std::pair{0, 0}));
+}
+
+TEST_F(PopupBlurImageTest, OnBlursThroughHalfSizeImages) {
+    first->SetActive(true);
+    const platform::Bitmap out = Render();
+    EXPECT_EQ(blur->TemporarySize(), (std::pair{540, 360}));
+    ASSERT_EQ(out.Width(), 1081);
+    EXPECT_LT(Red(out, 20, 300), 5);  // far from the edge: as it was
+    EXPECT_GT(Red(out, 1060, 300), 250);
+    int between = 0;
+    for (int x = 530; x <= 550; ++x) {
+        const int v = Red(out, x, 300);
+        if (v > 10 && v < 245) ++between;
+    }
+    EXPECT_GE(between, 6);  // the edge became a ramp
+}
+
+// ---- the screen: lower canvases blurred, the popups' canvas sharp ----
+
+class PopupBlurScreenTest : public PopupBlurTest {
+  protected:
+    static platform::Image* Box(GameObject* parent, platform::Vec2 min, platform::Vec2 size,
+                                Color color) {
+        GameObject* object = Object("Box", parent);
+        auto* rt = object->AddComponent<platform::RectTransform>();
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(min);
+        auto* image = object->AddComponent<platform::Image>();
+        image->color = color;
+        return image;
+    }
+
+    static platform::Canvas* MakeCanvas(const char* name, int sortOrder) {
+        GameObject* object = Object(name);
+        object->AddComponent<platform::RectTransform>();
+        auto* canvas = object->AddComponent<platform::Canvas>();
+        canvas->sortOrder = sortOrder;
+        return canvas;
+    }
+
+    void SetUp() override {
+        PopupBlurTest::SetUp();
+        platform::Canvas* screens = MakeCanvas("Screens", 0);
+        Box(&screens->gameObject(), {640, 0}, {640, 720}, WHITE);  // right half white
+        platform::Canvas* popupCanvas = MakeCanvas("Popups", 10);
+        first->SetParent(&popupCanvas->gameObject());
+        // A black popup panel on the white half, its left side at x = 900.
+        Box(first, {900, 200}, {200, 300}, BLACK);
+        blur->popupCanvas = popupCanvas;
+        renderer = platform::Renderer::Software(1280, 720);
+        ASSERT_NE(renderer, nullptr);
+    }
+
+    platform::Bitmap Screen() {
+        platform::Canvas::RenderScreen(*renderer);
+        renderer->Present();
+        return renderer->ReadPixels();
+    }
+
+    static int Ramp(const platform::Bitmap& image, int from, int to, int y) {
+        int between = 0;
+        for (int x = from; x <= to; ++x) {
+            const int v = Red(image, x, y);
+            if (v > 40 && v < 235) ++between;
+        }
+        return between;
+    }
+
+    std::unique_ptr<platform::Renderer> renderer;
+};
+
+TEST_F(PopupBlurScreenTest, OnlyWhatLiesBelowThePopupsIsBlurred) {
+    platform::Bitmap sharp = Screen();
+    EXPECT_EQ(Ramp(sharp, 630, 650, 100), 0);
+
+    first->SetActive(true);
+    ASSERT_TRUE(blur->blur);
+    platform::Bitmap blurred = Screen();
+    EXPECT_GE(Ramp(blurred, 630, 650, 100), 6);  // the screen's edge is soft
+    EXPECT_EQ(Ramp(blurred, 890, 910, 360), 0);  // the popup's edge is not
+    EXPECT_EQ(Red(blurred, 1000, 360), 0);
+    EXPECT_GT(Red(blurred, 880, 360), 235);
+
+    first->SetActive(false);
+    platform::Bitmap again = Screen();
+    EXPECT_EQ(Ramp(again, 630, 650, 100), 0);
+}
+
+}  // namespace
