@@ -11,6 +11,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -117,6 +118,21 @@ void CloseRewarded() {
     if (fn) fn();
 }
 
+// The back key closes the full-screen ad on show, as its close button does,
+// and the game under it does not see the press.
+bool TakeBackKey() {
+    const Panels& p = P();
+    if (p.interstitial != nullptr && p.interstitial->activeSelf()) {
+        CloseInterstitial();
+        return true;
+    }
+    if (p.rewarded != nullptr && p.rewarded->activeSelf()) {
+        CloseRewarded();
+        return true;
+    }
+    return false;
+}
+
 Panels& Ensure() {
     Panels& p = P();
     if (p.root != nullptr) return p;
@@ -127,6 +143,7 @@ Panels& Ensure() {
     p.root = root;
     root->AddComponent<Canvas>()->sortOrder = AdOverlay::SORT_ORDER;
     SceneManager::DontDestroyOnLoad(root);
+    EventSystem::SetBackKeyTaker(&TakeBackKey);
 
     GameObject* banner = Child("Banner", root);
     Rect(banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, SMART_BANNER_HEIGHT});

@@ -28,6 +28,7 @@ struct BackKeyState {
 };
 
 BackKeyState backKey;
+bool (*backKeyTaker)() = nullptr;
 
 // The active components of `object` implementing H.
 template <class H>
@@ -116,6 +117,7 @@ void EventSystem::Wheel(Vec2 screenPoint, Vec2 notches) {
 void EventSystem::BackKey(bool down) {
     if (down && !backKey.held) {
         backKey.held = true;
+        if (backKeyTaker && backKeyTaker()) return;
         backKey.down = true;
         backKey.downFrame = Time::frameCount;
     } else if (!down && backKey.held) {
@@ -123,6 +125,10 @@ void EventSystem::BackKey(bool down) {
         backKey.up = true;
         backKey.upFrame = Time::frameCount;
     }
+}
+
+void EventSystem::SetBackKeyTaker(bool (*taker)()) {
+    backKeyTaker = taker;
 }
 
 bool EventSystem::BackKeyDown() {

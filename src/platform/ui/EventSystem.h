@@ -62,7 +62,10 @@ class Graphic;
 // The back key is not pointer input: BackKeyDown() / BackKeyUp() are true
 // in the frame the key went down / up (from its BackKey call until the next
 // BeginFrame or frame), whether or not an event system exists or is enabled.
-// Repeats of a held key count once.
+// Repeats of a held key count once. A full-screen overlay that owns the
+// key while it is shown (an ad, as a native full-screen activity would)
+// installs a taker: called as the key goes down, it returns true when it used
+// the press, and then the game does not see that press.
 class EventSystem : public Component {
   public:
     static constexpr float DEFAULT_DRAG_THRESHOLD = 10.0f;
@@ -87,6 +90,8 @@ class EventSystem : public Component {
     static bool BackKeyDown();
     static bool BackKeyUp();
     static bool BackKeyHeld();
+    // nullptr: no taker.
+    static void SetBackKeyTaker(bool (*taker)());
 
     // The topmost graphic that a pointer at `screenPoint` hits, or nullptr.
     static Graphic* Raycast(Vec2 screenPoint);

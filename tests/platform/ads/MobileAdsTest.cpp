@@ -166,6 +166,36 @@ TEST_F(MobileAdsThreaded, AVideoClosedEarlyRaisesOnlyClosed) {
     EXPECT_FALSE(video.IsShowing());
 }
 
+TEST_F(MobileAdsThreaded, TheBackKeyClosesTheAdOnShowAndNotTheGameUnderIt) {
+    RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
+    Listen(video);
+    video.LoadAd(Request(), "unit-rewarded");
+    InterstitialAd ad("unit-interstitial");
+    ad.LoadAd(Request());
+    Run(0.6);
+    events.Clear();
+
+    ad.Show();
+    ASSERT_TRUE(Shown("Ads/Interstitial"));
+    EventSystem::BackKey(true);
+    EXPECT_FALSE(EventSystem::BackKeyDown());
+    EXPECT_FALSE(Shown("Ads/Interstitial"));
+    EventSystem::BackKey(false);
+
+    video.Show();
+    Run(1.0);
+    EventSystem::BackKey(true);
+    EXPECT_FALSE(EventSystem::BackKeyDown());
+    EventSystem::BackKey(false);
+    Run(5.0);
+    EXPECT_EQ(events.Seen(), Seen({"closed"}));  // closed early: no reward
+
+    Frame();
+    EventSystem::BackKey(true);  // nothing on show: the game's press
+    EXPECT_TRUE(EventSystem::BackKeyDown());
+    EventSystem::BackKey(false);
+}
+
 TEST_F(MobileAdsThreaded, ShowingWithoutALoadedVideoRaisesNothing) {
     RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
     Listen(video);
