@@ -9,6 +9,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/backend/sdl/SdlApp.h"
 #include "platform/scene/SceneManager.h"
+#include "scenes/Scenes.h"
 
 int main(int argc, char** argv) {
     using namespace platform;
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::USAGE, stdout);
         return 0;
     }
+    scenes::RegisterAll();
     if (options.headless) return HeadlessRunner::Run(options, std::cerr);
 
     if (std::string error; !options.ApplyLanguage(error)) {
@@ -29,5 +31,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.dataDir.empty()) Application::SetDataDirOverride(options.dataDir);
-    return SdlApp::Run({}, [] { SceneManager::LoadNow(0); });
+    return SdlApp::Run({}, [] { SceneManager::LoadNow(scenes::START); });
 }

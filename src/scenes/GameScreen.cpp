@@ -1,0 +1,281 @@
+// The game screen: the instrument's background, the top bar, the six string
+// views and the two chord panels.
+//
+//   Canvas/Game                           the screen (UI.gameCanvasGroup)
+//   Canvas/Game/Background                the instrument's picture (GameManager.background)
+//   Canvas/Game/TopBar/Back               → UI.btnBack                       64 × 64
+//   Canvas/Game/TopBar/Acoustic|Bass|Electro|Rock
+//                                         instrument buttons (GuitarTweenGroupButtonButton)
+//                                         → UI.Set…, PlayUI.GuitarChange    120 × 80
+//   Canvas/Game/TopBar/PlayControls       UI.play, with PlayUI (song modes only)
+//   …/PlayControls/Play|Reset|Tracklist|Repeat
+//   Canvas/Game/TopBar/Effects            opens the effects popup (every mode)
+//   Canvas/Game/Strings                   Strings with its vgl           x 0–1040, y 110–640
+//   Canvas/Game/Strings/String0…5         the string views, lowest on top (80 high)
+//   Canvas/Game/Chords                    UI.chords, with Chord and Chords  x 1050–1270
+//   Canvas/Game/Chords/Chord6/Content/<chord>   the six-string panel's buttons
+//   Canvas/Game/Chords/Chord4/Content/<chord>   the bass panel's buttons
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "game/Chord.h"
+#include "game/Chords.h"
+#include "game/GameManager.h"
+#include "game/String.h"
+#include "game/Strings.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "scenes/SceneBuild.h"
+#include "scenes/SceneComponents.h"
+#include "scenes/ScreenParts.h"
+#include "ui/GuitarTweenGroupButtonButton.h"
+#include "ui/PlayUI.h"
+#include "ui/PopupManager.h"
+#include "ui/UI.h"
+
+namespace scenes {
+
+namespace {
+
+using namespace platform;
+using GM = Guitar::GameManager;
+
+constexpr Sprite::Border CHORD_BORDER{20, 20, 20, 20};
+
+// The strings' area and each view's touch area.
+constexpr float STRINGS_Y = 110, STRINGS_W = 1040, STRINGS_H = 530;
+constexpr float STRING_H = 80;
+// The chord panels: two columns of 100 × 64 buttons.
+constexpr float PANEL_X = 1050, PANEL_W = 220;
+constexpr float CHORD_W = 100, CHORD_H = 64, CHORD_GAP = 8;
+
+struct Instrument {
+    const char* name;
+    const char* asset;
+    GM::Guitar guitar;
+    void (ui::UI::*set)();
+};
+
+constexpr Instrument INSTRUMENTS[] = {
+    {"Acoustic", "acoustic", GM::Guitar::Acoustic, &ui::UI::SetAcoustic},
+    {"Bass", "bass", GM::Guitar::Bass, &ui::UI::SetBass},
+    {"Electro", "electro", GM::Guitar::Electro, &ui::UI::SetElectro},
+    {"Rock", "rock", GM::Guitar::Rock, &ui::UI::SetRock},
+};
+
+// "am" → "Am", "cmaj7" → "Cmaj7": the chord as a player reads it.
+std::string Label(const std::string& chord) {
+    std::string label = chord;
+    if (!label.empty())
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    return label;
+}
+
+GameObject* IconButton(Scene& scene, GameObject* parent, const char* name, float x,
+                       const char* icon, std::function<void()> action) {
+    GameObject* button = Place(scene, name, parent, x, 16, 64, 64);
+    AddButton(button, AddImage(button, icon), std::move(action));
+    return button;
+}
+
+void TopBar(GameParts& parts, GameObject* screen) {
+    Scene& scene = parts.scene;
+    ui::UI* ui = parts.ui;
+    GameObject* bar = Place(scene, "TopBar", screen, 0, 0, 1280, 96);
+
+    IconButton(scene, bar, "Back", 16, "images/ui/icon-back", [ui] { ui->btnBack(); });
+
+    // The song modes' controls.
+    GameObject* controls = Place(scene, "PlayControls", bar, 896, 0, 288, 96);
+    ui->play = controls;
+    auto* playUI = controls->AddComponent<ui::PlayUI>();
+    parts.playUI = playUI;
+    playUI->playSprite = Picture("images/ui/icon-play");
+    playUI->pauseSprite = Picture("images/ui/icon-pause");
+    playUI->_play =
+        IconButton(scene, controls, "Play", 0, "images/ui/icon-play", [playUI] { playUI->Play(); });
+    IconButton(scene, controls, "Reset", 72, "images/ui/icon-reset", [playUI] { playUI->Reset(); });
+    playUI->traclkist =
+        IconButton(scene, controls, "Tracklist", 144, "images/ui/icon-tracklist", {});
+    GameObject* repeat = Place(scene, "Repeat", controls, 216, 16, 64, 64);
+    AddButton(repeat, AddImage(repeat, "images/ui/button-dark", {24, 24, 24, 24}), {});
+    AddLabel(repeat, "∞", {.size = 36, .bold = true});
+    playUI->repeat = repeat;
+
+    // The instruments, centred: 4 × 120 from x 400.
+    for (int i = 0; i < 4; ++i) {
+        const Instrument& instrument = INSTRUMENTS[i];
+        const float x = 400.0f + 120.0f * static_cast<float>(i);
+        GameObject* object = Place(scene, instrument.name, bar, x, 8, 120, 80);
+        // The button's own plate takes the touches; it shows nothing.
+        Image* plate = AddImage(object, "", {}, CLEAR);
+
+        GameObject* glow = Place(scene, "Backlight", object, -10, -10, 140, 100);
+        Image* backlight = AddImage(glow, "images/ui/backlight");
+        backlight->raycastTarget = false;
+        // The case tips up about its top edge when the instrument is chosen.
+        GameObject* frame = Place(scene, "Case", object, 0, 0, 120, 80);
+        Image* caseImage = AddImage(frame, "", {16, 16, 16, 16});
+        caseImage->sprite = FlatPicture("images/ui/instrument-case", {16, 16, 16, 16});
+        caseImage->raycastTarget = false;
+        GameObject* face = Place(scene, "Image", object, 0, 0, 120, 80);
+        Image* faceImage = AddImage(face, "");
+        faceImage->raycastTarget = false;
+
+        auto* radio = object->AddComponent<ui::GuitarTweenGroupButtonButton>();
+        radio->case_ = frame->GetComponent<RectTransform>();
+        radio->backlight = backlight;
+        radio->image = faceImage;
+        const std::string base = std::string("images/instruments/") + instrument.asset;
+        radio->en = Picture(base + "-en");
+        radio->ru = Picture(base + "-ru");
+        radio->isDefault = instrument.guitar == GM::Guitar::Acoustic;
+        if (instrument.guitar == GM::Guitar::Acoustic) ui->acousticGuitar = radio;
+        if (instrument.guitar == GM::Guitar::Bass) ui->bassButton = object;
+
+        // A press on the instrument already chosen changes nothing: no
+        // interstitial step, no cancelled recording.
+        AddButton(object, plate, [ui, playUI, radio, instrument] {
+            if (GM::guitar.Value() == instrument.guitar) return;
+            radio->Click();
+            (ui->*instrument.set)();
+            playUI->GuitarChange();
+        });
+    }
+
+    // Built before the screens: the popup exists.
+    ui::PopupManager* popups = parts.popupManager;
+    CanvasGroup* effects = parts.effects;
+    IconButton(scene, bar, "Effects", 1200, "images/ui/icon-fx",
+               [popups, effects] { popups->Show(effects); });
+}
+
+void StringViews(GameParts& parts, GameObject* screen) {
+    Scene& scene = parts.scene;
+    GameObject* area = Place(scene, "Strings", screen, 0, STRINGS_Y, STRINGS_W, STRINGS_H);
+    auto* vgl = area->AddComponent<VerticalLayoutGroup>();
+    vgl->spacing = Guitar::Strings::SPACING;
+    vgl->childAlignment = TextAnchor::MiddleLeft;
+    vgl->childControlWidth = true;
+    vgl->childForceExpandWidth = true;
+    vgl->childControlHeight = false;
+    vgl->childForceExpandHeight = false;
+
+    auto* pictures = area->AddComponent<StringPictures>();
+    pictures->wound = Picture("images/strings/wound");
+    pictures->plain = Picture("images/strings/plain");
+    pictures->bass = Picture("images/strings/bass");
+
+    std::vector<GStrings::String*> views;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* view =
+            Place(scene, "String" + std::to_string(i), area, 0, 0, STRINGS_W, STRING_H);
+        // The touch area: the whole 80-unit band, invisible.
+        AddImage(view, "", {}, CLEAR);
+        GameObject* picture = Place(scene, "Picture", view, 0, (STRING_H - 24) / 2, STRINGS_W, 24);
+        Image* image = AddImage(picture, i < 3 ? "images/strings/wound" : "images/strings/plain");
+        image->raycastTarget = false;
+        auto* string = view->AddComponent<GStrings::String>();
+        string->idx = i;
+        string->image = image;
+        views.push_back(string);
+        pictures->pictures.push_back(image);
+    }
+    area->AddComponent<Guitar::Strings>(std::move(views));
+}
+
+// One panel of chord buttons in two columns, scrolling when they do not fit.
+std::vector<Button*> ChordPanel(Scene& scene, GameObject* chords, const char* name,
+                                const std::vector<Guitar::Chord::Composition>& shapes,
+                                const std::shared_ptr<Sprite>& unselected) {
+    GameObject* panel = Place(scene, name, chords, 0, 0, PANEL_W, STRINGS_H);
+    // The panel's plate takes the drags between the buttons.
+    AddImage(panel, "", {}, Color{0.04f, 0.05f, 0.08f, 0.55f});
+
+    std::vector<const Guitar::Chord::Composition*> listed;
+    for (const auto& shape : shapes) {
+        if (shape.name != Guitar::Chords::NONE) listed.push_back(&shape);
+    }
+    const int rows = static_cast<int>((listed.size() + 1) / 2);
+    const float height = CHORD_GAP + static_cast<float>(rows) * (CHORD_H + CHORD_GAP);
+
+    auto* content = scene.CreateObject("Content", panel)->AddComponent<RectTransform>();
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, std::max(height, STRINGS_H)});
+    content->SetAnchoredPosition({0, 0});
+
+    auto* scroll = panel->AddComponent<ScrollRect>();
+    scroll->horizontal = false;
+    scroll->vertical = true;
+    scroll->content = content;
+
+    std::vector<Button*> buttons;
+    const float left = (PANEL_W - 2 * CHORD_W - CHORD_GAP) / 2;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const float x = left + static_cast<float>(i % 2) * (CHORD_W + CHORD_GAP);
+        const float y = CHORD_GAP + static_cast<float>(i / 2) * (CHORD_H + CHORD_GAP);
+        GameObject* object =
+            Place(scene, listed[i]->name, &content->gameObject(), x, y, CHORD_W, CHORD_H);
+        Image* face = AddImage(object, "", {});
+        face->sprite = unselected;
+        face->type = Image::Type::Sliced;
+        Button* button = AddButton(object, face, {});
+        GameObject* text = Fill(scene, Guitar::Chords::CHORD_TEXT, object);
+        AddText(text, Label(listed[i]->name), {.size = 28, .bold = true, .wrap = false});
+        buttons.push_back(button);
+    }
+    return buttons;
+}
+
+void ChordPanels(GameParts& parts, GameObject* screen) {
+    Scene& scene = parts.scene;
+    GameObject* chords = Place(scene, "Chords", screen, PANEL_X, STRINGS_Y, PANEL_W, STRINGS_H);
+    parts.ui->chords = chords;
+
+    auto six = Guitar::Chord::LoadAsset(Guitar::Chord::SIX_ASSET, Guitar::Chord::SIX_STRINGS);
+    auto four = Guitar::Chord::LoadAsset(Guitar::Chord::FOUR_ASSET, Guitar::Chord::FOUR_STRINGS);
+
+    auto selected = Picture("images/ui/chord-selected", CHORD_BORDER);
+    auto unselected = Picture("images/ui/chord-unselected", CHORD_BORDER);
+    std::vector<Button*> buttons6 = ChordPanel(scene, chords, "Chord6", six, unselected);
+    std::vector<Button*> buttons4 = ChordPanel(scene, chords, "Chord4", four, unselected);
+
+    auto* shapes = chords->AddComponent<Guitar::Chord>(std::move(six), std::move(four));
+    shapes->dict6Asset.clear();
+    shapes->dict4Asset.clear();
+
+    auto* controller = chords->AddComponent<Guitar::Chords>();
+    controller->chords = shapes;
+    controller->chord6Obj = chords->Child("Chord6");
+    controller->chord4Obj = chords->Child("Chord4");
+    controller->SelectChord = selected;
+    controller->UnselectChord = unselected;
+    controller->Chord6Buttons = std::move(buttons6);
+    controller->Chord4Buttons = std::move(buttons4);
+    controller->chord4Obj->SetActive(false);
+}
+
+}  // namespace
+
+void BuildGameScreen(GameParts& parts) {
+    Scene& scene = parts.scene;
+    GameObject* game = Place(scene, "Game", parts.screens, 0, 0, 1280, 720);
+    parts.ui->gameCanvasGroup = game->AddComponent<CanvasGroup>();
+
+    Image* background = AddImage(Fill(scene, "Background", game), "");
+    background->raycastTarget = false;
+    parts.background = background;
+    parts.ui->background = background;
+
+    StringViews(parts, game);
+    ChordPanels(parts, game);
+    TopBar(parts, game);
+
+    game->SetActive(false);
+}
+
+}  // namespace scenes

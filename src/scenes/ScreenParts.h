@@ -1,0 +1,56 @@
+// What the screen builders of the game scene hand each other while the scene
+// is built: the canvases and the components that other screens refer to.
+// Internal to src/scenes/. main thread
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "scenes/GameScene.h"
+
+namespace platform {
+class CanvasGroup;
+class Image;
+}  // namespace platform
+
+namespace ui {
+class UI;
+class FX;
+class PlayUI;
+class PopupManager;
+}  // namespace ui
+
+namespace scenes {
+
+struct GameParts {
+    platform::Scene& scene;
+    const GameSceneSettings& settings;
+
+    // The screens' canvas ("Canvas"), the popups' canvas ("Popups") above
+    // it, and the overlay canvas ("Overlay") above both.
+    platform::GameObject* screens = nullptr;
+    platform::GameObject* popups = nullptr;
+    platform::GameObject* overlay = nullptr;
+
+    ui::UI* ui = nullptr;
+    ui::PopupManager* popupManager = nullptr;
+
+    // Set by the game screen.
+    platform::Image* background = nullptr;
+    ui::PlayUI* playUI = nullptr;
+    // Set by the effects popup.
+    ui::FX* fx = nullptr;
+    platform::CanvasGroup* effects = nullptr;
+    // The confirm popup's place.
+    platform::GameObject* confirm = nullptr;
+};
+
+// Each builds its part of the scene and fills in its fields of `parts`, in
+// this order.
+void BuildMenu(GameParts& parts);
+void BuildChoose(GameParts& parts);
+void BuildGameScreen(GameParts& parts);
+void BuildEffectsPopup(GameParts& parts);
+
+}  // namespace scenes

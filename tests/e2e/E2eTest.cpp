@@ -1,0 +1,220 @@
+// End-to-end runs of the game: each *.script of this folder goes through the
+// real headless runner (in this process, after scenes::RegisterAll) from a
+// fresh data folder, and the run's exit code and, where it matters, its
+// audio (--audio-out) are checked.
+//
+// The runs start the ads SDK's event thread and the shared pool, hence the
+// suite's name.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ads/AdManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/TempDir.h"
+#include "platform/backend/CommandLine.h"
+#include "platform/backend/headless/HeadlessRunner.h"
+#include "scenes/GameReset.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int RATE = 44100;
+
+fs::path ScriptFile(const std::string& name) {
+    return fs::path(FRETLINE_SOURCE_DIR) / "tests" / "e2e" / name;
+}
+
+// The left channel of a 16-bit stereo WAV file.
+struct Audio {
+    std::vector<float> left;
+    int rate = 0;
+
+    // Seconds from the end of the run to frame index.
+    std::size_t FromEnd(double seconds) const {
+        const auto back = static_cast<std::size_t>(seconds * rate);
+        return back > left.size() ? 0 : left.size() - back;
+    }
+};
+
+Audio ReadWav(const fs::path& file) {
+    Audio audio;
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    EXPECT_NE(sf, nullptr) << file << ": " << sf_strerror(nullptr);
+    if (sf == nullptr) return audio;
+    std::vector<float> data(static_cast<std::size_t>(info.frames) * info.channels);
+    sf_readf_float(sf, data.data(), info.frames);
+    sf_close(sf);
+    audio.rate = info.samplerate;
+    for (std::size_t i = 0; i < data.size(); i += static_cast<std::size_t>(info.channels))
+        audio.left.push_back(data[i]);
+    return audio;
+}
+
+double Hz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+
+// Magnitude of `frequency` over [from, from + n), Hann-windowed, per sample.
+double Magnitude(const Audio& audio, std::size_t from, std::size_t n, double frequency) {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < n && from + i < audio.left.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
+        const double phase = 2 * std::numbers::pi * frequency * i / audio.rate;
+        const double x = audio.left[from + i] * w;
+        re += x * std::cos(phase);
+        im -= x * std::sin(phase);
+    }
+    return std::hypot(re, im) / static_cast<double>(n);
+}
+
+double Rms(const Audio& audio, std::size_t from, std::size_t n) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = from; i < from + n && i < audio.left.size(); ++i, ++count)
+        sum += static_cast<double>(audio.left[i]) * audio.left[i];
+    return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+class GameScriptThreaded : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gametest::ResetGame();
+        scenes::RegisterAll();
+    }
+    void TearDown() override { gametest::ResetGame(); }
+
+    // Runs the script `name` of this folder from a fresh data folder; with
+    // `audio`, the run's sound goes to wav().
+    int Run(const std::string& name, bool audio = false) {
+        std::vector<std::string> args = {"--headless", "--script", ScriptFile(name).string(),
+                                         "--data-dir", (_tmp / "data").string()};
+        if (audio) {
+            args.push_back("--audio-out");
+            args.push_back(wav().string());
+        }
+        auto parsed = platform::CommandLine::Parse(args);
+        EXPECT_TRUE(parsed.line) << parsed.error;
+        if (!parsed.line) return -1;
+        std::ostringstream err;
+        const int code = platform::HeadlessRunner::Run(*parsed.line, err);
+        printed = err.str();
+        return code;
+    }
+
+    fs::path wav() const { return _tmp / "run.wav"; }
+
+    testutil::TempDir _tmp;
+    std::string printed;
+};
+
+// The strum scripts' windows, counted back from the end of the run (see
+// chords_strum.script): a second of the ringing chord, and the tail after
+// the back key has left the game screen and the voices have faded.
+constexpr double CHORD_FROM_END = 2.45;
+constexpr double TAIL_FROM_END = 1.0;
+constexpr std::size_t TAIL_FRAMES = RATE * 8 / 10;
+
+constexpr std::array<int, 5> AM = {45, 52, 57, 60, 64};
+// Its notes above the low A, whose fundamental is weak in the samples (a
+// twentieth of the others') and lost in a pitch shift.
+constexpr std::array<int, 4> AM_UPPER = {52, 57, 60, 64};
+
+// The smallest magnitude among the notes `notes` shifted by `semitones`,
+// each checked to be a peak: three times its neighbours half a semitone
+// away.
+template <std::size_t N>
+double WeakestPeak(const Audio& audio, std::size_t from, const std::array<int, N>& notes,
+                   double semitones = 0.0) {
+    double weakest = 1e300;
+    for (int note : notes) {
+        const double pitch = note + semitones;
+        const double at = Magnitude(audio, from, RATE, Hz(pitch));
+        const double below = Magnitude(audio, from, RATE, Hz(pitch - 0.5));
+        const double above = Magnitude(audio, from, RATE, Hz(pitch + 0.5));
+        EXPECT_GT(at, 3 * std::max(below, above)) << "no peak at note " << pitch;
+        weakest = std::min(weakest, at);
+    }
+    return weakest;
+}
+
+// The strum of am: the chord's five notes sound, the open low E (string 0,
+// left out of am) does not; leaving the game screen fades them all out.
+TEST_F(GameScriptThreaded, AStrumOfAmSoundsItsFiveNotesAndNotTheLowString) {
+    ASSERT_EQ(Run("chords_strum.script", true), 0) << printed;
+    const Audio audio = ReadWav(wav());
+    ASSERT_EQ(audio.rate, RATE);
+    ASSERT_GT(audio.left.size(), static_cast<std::size_t>((CHORD_FROM_END + 1.0) * RATE));
+
+    const std::size_t from = audio.FromEnd(CHORD_FROM_END);
+    const double weakest = WeakestPeak(audio, from, AM);
+    for (double note : {40.0, 39.5, 40.5}) {
+        EXPECT_LT(Magnitude(audio, from, RATE, Hz(note)), weakest / 10)
+            << "string 0 sounds (note " << note << ")";
+    }
+    const double chord = Rms(audio, from, RATE);
+    EXPECT_GT(chord, 0.01);
+    EXPECT_LT(Rms(audio, audio.FromEnd(TAIL_FROM_END), TAIL_FRAMES), chord / 1000)
+        << "the voices ring on after the game screen was left";
+}
+
+// With the pitch slider at +0.155 the notes of the strum sound 2.5 semitones
+// higher (a ratio of 1.155): each shifted note is a peak, and what is left
+// at the unshifted notes is a small fraction of it.
+TEST_F(GameScriptThreaded, ThePitchSliderShiftsTheStrum) {
+    ASSERT_EQ(Run("fx_pitch.script", true), 0) << printed;
+    const Audio audio = ReadWav(wav());
+    const std::size_t from = audio.FromEnd(CHORD_FROM_END);
+    const double semitones = 12.0 * std::log2(1.155);
+    WeakestPeak(audio, from, AM_UPPER, semitones);
+    double shifted = 0, unshifted = 0;
+    for (int note : AM_UPPER) {
+        shifted += Magnitude(audio, from, RATE, Hz(note + semitones));
+        unshifted += Magnitude(audio, from, RATE, Hz(note));
+    }
+    EXPECT_LT(unshifted, shifted / 10) << "the strum still sounds at its own pitch";
+}
+
+// With the reverb slider at its top (a decay of 4 s) the chord rings on
+// after the voices have faded out.
+TEST_F(GameScriptThreaded, TheReverbSliderLeavesATailAfterTheNotes) {
+    ASSERT_EQ(Run("fx_reverb.script", true), 0) << printed;
+    const Audio audio = ReadWav(wav());
+    const double chord = Rms(audio, audio.FromEnd(CHORD_FROM_END), RATE);
+    EXPECT_GT(chord, 0.01);
+    // Without reverb the tail is below a thousandth of the chord (see the
+    // strum above); a 4 s decay keeps it within about 20 dB.
+    EXPECT_GT(Rms(audio, audio.FromEnd(TAIL_FROM_END), TAIL_FRAMES), chord / 20)
+        << "no reverb tail";
+}
+
+// The back key walks back to the menu one step a press (the effects panel,
+// the choose screen, the game screen) and quits from the menu, which ends
+// the run with exit code 0 before the script's last line.
+TEST_F(GameScriptThreaded, TheBackKeyWalksBackToTheMenuAndQuits) {
+    EXPECT_EQ(Run("back_key.script"), 0) << printed;
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    EXPECT_EQ(platform::Application::ExitCode(), 0);
+    EXPECT_EQ(printed.find("Canvas/Nowhere"), std::string::npos) << printed;
+}
+
+// Screen and instrument changes count on one counter; the 2nd, 4th and 6th
+// offer an interstitial, pressing the chosen instrument is no change.
+TEST_F(GameScriptThreaded, EverySecondChangeOffersAnInterstitial) {
+    EXPECT_EQ(Run("interstitials.script"), 0) << printed;
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->loadingsCount, 6);
+}
+
+}  // namespace
