@@ -75,10 +75,10 @@ Text* Localized(GameObject* object, const char* text, const char* ru, const Text
 }
 
 // The card (the movePart) of a mode button at x, y: its picture with the
-// title on the right two thirds (the picture flat: see FlatPicture).
+// title on the right two thirds.
 GameObject* Card(Scene& scene, GameObject* button, const ModeCard& mode) {
     GameObject* card = Place(scene, "Card", button, 0, 0, CARD_W, CARD_H);
-    AddImage(card, "")->sprite = FlatPicture(mode.picture);
+    AddImage(card, mode.picture);
     GameObject* title = Place(scene, "Title", card, 104, 0, CARD_W - 116, CARD_H);
     Localized(title, mode.title, mode.titleRu,
               {.size = 32, .bold = true, .alignment = TextAnchor::MiddleLeft, .wrap = false});

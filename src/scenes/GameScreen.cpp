@@ -118,8 +118,7 @@ void TopBar(GameParts& parts, GameObject* screen) {
         backlight->raycastTarget = false;
         // The case tips up about its top edge when the instrument is chosen.
         GameObject* frame = Place(scene, "Case", object, 0, 0, 120, 80);
-        Image* caseImage = AddImage(frame, "", {16, 16, 16, 16});
-        caseImage->sprite = FlatPicture("images/ui/instrument-case", {16, 16, 16, 16});
+        Image* caseImage = AddImage(frame, "images/ui/instrument-case", {16, 16, 16, 16});
         caseImage->raycastTarget = false;
         GameObject* face = Place(scene, "Image", object, 0, 0, 120, 80);
         Image* faceImage = AddImage(face, "");

@@ -77,8 +77,7 @@ void BuildMenu(GameParts& parts) {
                                {}, Color{0.32f, 0.32f, 0.34f, 1.0f});
     backdrop->raycastTarget = false;
 
-    Image* title = AddImage(Place(scene, "Title", menu, 340, 30, 600, 120), "");
-    title->sprite = FlatPicture("images/menu/title");
+    Image* title = AddImage(Place(scene, "Title", menu, 340, 30, 600, 120), "images/menu/title");
     title->raycastTarget = false;
 
     GameObject* neck = Place(scene, "Neck", menu, 250, 150, 780, 260);

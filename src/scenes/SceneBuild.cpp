@@ -65,11 +65,6 @@ std::shared_ptr<Sprite> Picture(std::string_view asset, Sprite::Border border) {
     return pictures[key] = Sprite::Load(asset, border);
 }
 
-std::shared_ptr<Sprite> FlatPicture(std::string_view asset, Sprite::Border border) {
-    std::shared_ptr<Sprite> picture = Picture(asset, border);
-    return picture ? Sprite::FromImage(picture->Pixels(), border) : nullptr;
-}
-
 Image* AddImage(GameObject* object, std::string_view asset, Sprite::Border border, Color color) {
     auto* image = object->AddComponent<Image>();
     image->sprite = asset.empty() ? nullptr : Picture(asset, border);

@@ -58,16 +58,6 @@ void SetPlace(platform::RectTransform& rect, float x, float y, float w, float h)
 std::shared_ptr<platform::Sprite> Picture(std::string_view asset,
                                           platform::Sprite::Border border = {});
 
-// A picture drawn from its natural-size pixels, never re-rasterised (and so
-// a little soft when scaled up). For pictures whose drawn size makes the
-// re-rasterised texture's coordinates come out a hair past 1, which the
-// software renderer refuses, so that they (or a nine-slice's right column)
-// would not show: the title at 600 × 120, the mode cards at 300 × 120 and
-// the instrument case (textures 640 × 128, 321 × 128, 128 × 85). Null when
-// the asset is missing.
-std::shared_ptr<platform::Sprite> FlatPicture(std::string_view asset,
-                                              platform::Sprite::Border border = {});
-
 // Shares the pictures loaded during one scene build (a builder makes one on
 // its stack). Pictures hold textures of the renderer they were drawn with,
 // so nothing keeps them past the build but the scene's own images.

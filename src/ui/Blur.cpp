@@ -112,8 +112,13 @@ void Blur::RenderImage(platform::Renderer& renderer, const platform::Texture& so
     renderer.Blit(source);
     renderer.SetTarget(blurred);
     renderer.BlurPass(*half, 0);
-    renderer.SetTarget(destination);
+    // The second pass at half size as well, back into the first image, which
+    // then stretches over the destination: both passes blur by the same
+    // radius, and no pass draws nine full-screen copies.
+    renderer.SetTarget(half);
     renderer.BlurPass(*blurred, 1);
+    renderer.SetTarget(destination);
+    renderer.Blit(*half);
 }
 
 }  // namespace ui

@@ -10,7 +10,8 @@
 //   1. copy the picture into a temporary image of half its width and half
 //      its height (integer halving: 1081 × 721 → 540 × 360), scaled down;
 //   2. blur it along x (BlurPass pass 0) into a second image of that size;
-//   3. blur that along y (pass 1) into the destination, scaled up to fill it.
+//   3. blur that along y (pass 1) back into the first image, and stretch
+//      that over the destination (so both passes blur by the same radius).
 //
 // With `blur` off RenderImage copies the source unchanged (and the screen is
 // drawn without the backdrop at all). The two temporary images are kept for

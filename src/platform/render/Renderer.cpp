@@ -54,6 +54,10 @@ struct Renderer::Impl {
     std::vector<SDL_Rect> windowClips;
     std::vector<SDL_Rect> targetClips;
     std::unordered_set<Texture*> textures;
+    bool geometryFailureLogged = false;
+    // The pixels of a blur pass done in memory, kept between frames.
+    std::vector<Uint8> blurIn;
+    std::vector<Uint8> blurOut;
 
     std::vector<SDL_Rect>& Clips() { return target != nullptr ? targetClips : windowClips; }
     // True when the clip stack leaves nothing to draw on.
@@ -61,6 +65,12 @@ struct Renderer::Impl {
         const std::vector<SDL_Rect>& clips = Clips();
         return !clips.empty() && IsEmpty(clips.back());
     }
+    // A renderer that draws in memory (no graphics card).
+    bool Software() const {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    bool BlurInMemory(const Texture& source, bool alongX);
     // Whether `texture` can be drawn with this renderer.
     bool Usable(const Texture& texture, Renderer* self) const {
         return texture.Sdl() != nullptr && texture.Owner() == self;
@@ -176,10 +186,12 @@ void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Ve
     if (texture != nullptr) {
         const float w = static_cast<float>(texture->Width());
         const float h = static_cast<float>(texture->Height());
-        u0 = source.x / w;
-        v0 = source.y / h;
-        u1 = (source.x + source.width) / w;
-        v1 = (source.y + source.height) / h;
+        // Kept within [0, 1]: the software renderer refuses the whole quad
+        // for a coordinate a rounding step outside.
+        u0 = std::clamp(source.x / w, 0.0f, 1.0f);
+        v0 = std::clamp(source.y / h, 0.0f, 1.0f);
+        u1 = std::clamp((source.x + source.width) / w, 0.0f, 1.0f);
+        v1 = std::clamp((source.y + source.height) / h, 0.0f, 1.0f);
     }
     const SDL_Vertex vertices[4] = {
         {{corners[0].x, corners[0].y}, c, {u0, v0}},
@@ -188,8 +200,12 @@ void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Ve
         {{corners[3].x, corners[3].y}, c, {u0, v1}},
     };
     static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(_impl->sdl, texture != nullptr ? texture->Sdl() : nullptr, vertices, 4,
-                       INDICES, 6);
+    if (SDL_RenderGeometry(_impl->sdl, texture != nullptr ? texture->Sdl() : nullptr, vertices, 4,
+                           INDICES, 6) != 0 &&
+        !_impl->geometryFailureLogged) {
+        Log::Error("DrawQuad failed: " + sdlsupport::LastError());
+        _impl->geometryFailureLogged = true;
+    }
 }
 
 void Renderer::FillRect(Rect pixels, Color color) {
@@ -260,12 +276,58 @@ void Renderer::Blit(const Texture& source) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
+// A software renderer blends the nine shifted copies texel by texel through
+// its general scaling blitter, about 40 ms for one pass over half a 720p
+// screen; the same sums done here on the pixels take a millisecond. Refused
+// (false, and the copies are drawn instead) where the pass cannot be a plain
+// texel-for-texel replacement of the target.
+bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
+    if (target == nullptr || !source.IsTarget() || !Clips().empty()) return false;
+    Uint32 format = 0;
+    int access = 0;
+    int w = 0;
+    int h = 0;
+    if (SDL_QueryTexture(target->Sdl(), &format, &access, &w, &h) != 0 ||
+        SDL_BYTESPERPIXEL(format) != 4 || w != source.Width() || h != source.Height()) {
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    blurIn.resize(bytes);
+    blurOut.resize(bytes);
+    SDL_SetRenderTarget(sdl, source.Sdl());
+    const bool read = SDL_RenderReadPixels(sdl, nullptr, format, blurIn.data(), w * 4) == 0;
+    SDL_SetRenderTarget(sdl, target->Sdl());
+    if (!read) return false;
+    // Each channel on its own, so the byte order of the format does not
+    // matter; beyond the edges the edge texel repeats.
+    const int along = alongX ? w : h;
+    const int across = alongX ? h : w;
+    const std::size_t step = alongX ? 4 : static_cast<std::size_t>(w) * 4;
+    const std::size_t lineStep = alongX ? static_cast<std::size_t>(w) * 4 : 4;
+    for (int line = 0; line < across; ++line) {
+        const Uint8* in = blurIn.data() + static_cast<std::size_t>(line) * lineStep;
+        Uint8* out = blurOut.data() + static_cast<std::size_t>(line) * lineStep;
+        for (int i = 0; i < along; ++i) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int tap = 0; tap < BLUR_TAPS; ++tap) {
+                const int at = std::clamp(i + tap - BLUR_TAPS / 2, 0, along - 1);
+                const Uint8* texel = in + static_cast<std::size_t>(at) * step;
+                for (int c = 0; c < 4; ++c) sum[c] += BLUR_WEIGHTS[tap] * texel[c];
+            }
+            Uint8* texel = out + static_cast<std::size_t>(i) * step;
+            for (int c = 0; c < 4; ++c) texel[c] = static_cast<Uint8>((sum[c] + 127) / 255);
+        }
+    }
+    return SDL_UpdateTexture(target->Sdl(), nullptr, blurOut.data(), w * 4) == 0;
+}
+
 void Renderer::BlurPass(const Texture& source, int pass) {
     if (!_impl->Usable(source, this)) return;
     if (&source == _impl->target) {
         Log::Error("BlurPass: the source is the current target");
         return;
     }
+    if (_impl->Software() && _impl->BlurInMemory(source, pass == 0)) return;
     // Without shaders: the source is drawn nine times, shifted by -4..4
     // target pixels along the axis and weighted by the kernel, adding up in a
     // target cleared to black. The strip a shifted copy leaves uncovered is

@@ -107,6 +107,15 @@ TEST_F(RendererTest, SourceRectsPickTexelsWithYDown) {
     EXPECT_EQ(At(54, 54), (Rgba{255, 255, 255, 255}));
 }
 
+TEST_F(RendererTest, ASourceRectARoundingStepPastTheTextureStillDraws) {
+    // Layout arithmetic in floats can end a source rect a hair beyond the
+    // texture; the software renderer would refuse the whole quad.
+    auto texture = FourColours();
+    ASSERT_NE(texture, nullptr);
+    renderer->DrawQuad(texture.get(), {8, 8, 8.0001f, 8.0001f}, Square(0, 0, 32), WHITE);
+    EXPECT_EQ(At(16, 16), (Rgba{255, 255, 255, 255}));
+}
+
 TEST_F(RendererTest, QuadCornersGoTopLeftTopRightBottomRightBottomLeft) {
     // A diamond: the square turned 45 degrees about (32, 32).
     renderer->DrawQuad(nullptr, {}, {{{32, 8}, {56, 32}, {32, 56}, {8, 32}}}, RED);
