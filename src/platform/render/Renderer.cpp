@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -58,6 +59,7 @@ struct Renderer::Impl {
     // The pixels of a blur pass done in memory, kept between frames.
     std::vector<Uint8> blurIn;
     std::vector<Uint8> blurOut;
+    std::vector<Uint8> blurRow;
 
     std::vector<SDL_Rect>& Clips() { return target != nullptr ? targetClips : windowClips; }
     // True when the clip stack leaves nothing to draw on.
@@ -298,24 +300,34 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
     const bool read = SDL_RenderReadPixels(sdl, nullptr, format, blurIn.data(), w * 4) == 0;
     SDL_SetRenderTarget(sdl, target->Sdl());
     if (!read) return false;
-    // Each channel on its own, so the byte order of the format does not
-    // matter; beyond the edges the edge texel repeats.
-    const int along = alongX ? w : h;
-    const int across = alongX ? h : w;
-    const std::size_t step = alongX ? 4 : static_cast<std::size_t>(w) * 4;
-    const std::size_t lineStep = alongX ? static_cast<std::size_t>(w) * 4 : 4;
-    for (int line = 0; line < across; ++line) {
-        const Uint8* in = blurIn.data() + static_cast<std::size_t>(line) * lineStep;
-        Uint8* out = blurOut.data() + static_cast<std::size_t>(line) * lineStep;
-        for (int i = 0; i < along; ++i) {
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (int tap = 0; tap < BLUR_TAPS; ++tap) {
-                const int at = std::clamp(i + tap - BLUR_TAPS / 2, 0, along - 1);
-                const Uint8* texel = in + static_cast<std::size_t>(at) * step;
-                for (int c = 0; c < 4; ++c) sum[c] += BLUR_WEIGHTS[tap] * texel[c];
+    // Each byte on its own, so the byte order of the format does not matter;
+    // beyond the edges the edge texel repeats. Row by row, over the row's
+    // bytes, so the sums run as vectors.
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    constexpr int HALF = BLUR_TAPS / 2;
+    const Uint8* taps[BLUR_TAPS];
+    for (int row = 0; row < h; ++row) {
+        const Uint8* in = blurIn.data() + static_cast<std::size_t>(row) * rowBytes;
+        if (alongX) {
+            // The row with its edge texels repeated HALF times at each end.
+            blurRow.resize(rowBytes + 2 * HALF * 4);
+            std::memcpy(blurRow.data() + HALF * 4, in, rowBytes);
+            for (int p = 0; p < HALF; ++p) {
+                std::memcpy(blurRow.data() + p * 4, in, 4);
+                std::memcpy(blurRow.data() + HALF * 4 + rowBytes + p * 4, in + rowBytes - 4, 4);
             }
-            Uint8* texel = out + static_cast<std::size_t>(i) * step;
-            for (int c = 0; c < 4; ++c) texel[c] = static_cast<Uint8>((sum[c] + 127) / 255);
+            for (int tap = 0; tap < BLUR_TAPS; ++tap) taps[tap] = blurRow.data() + tap * 4;
+        } else {
+            for (int tap = 0; tap < BLUR_TAPS; ++tap) {
+                const int from = std::clamp(row + tap - HALF, 0, h - 1);
+                taps[tap] = blurIn.data() + static_cast<std::size_t>(from) * rowBytes;
+            }
+        }
+        Uint8* out = blurOut.data() + static_cast<std::size_t>(row) * rowBytes;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            unsigned sum = 127;
+            for (int tap = 0; tap < BLUR_TAPS; ++tap) sum += BLUR_WEIGHTS[tap] * taps[tap][i];
+            out[i] = static_cast<Uint8>(sum / 255);
         }
     }
     return SDL_UpdateTexture(target->Sdl(), nullptr, blurOut.data(), w * 4) == 0;
