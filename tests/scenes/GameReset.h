@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ads/AdManager.h"
-#include "audio/MIDIPlayer.h"
+#include "audio/AudioTestSupport.h"
 #include "game/GameManager.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/audio/AudioMixer.h"
@@ -38,17 +38,7 @@ inline void ResetGame() {
     ui::TweenGroupButton::selected.clear();
     ads::AdManager::instance = nullptr;
 
-    Midi::MIDIPlayer::inst.store(nullptr);
-    Midi::MIDIPlayer::audioEngineOnly.store(false);
-    Midi::MIDIPlayer::song2.store(false);
-    Midi::MIDIPlayer::fsl.store(0);
-    Midi::MIDIPlayer::sampleRate.store(0);
-    Midi::MIDIPlayer::midi.reset();
-    Midi::MIDIPlayer::originMidi.reset();
-    for (auto& row : Midi::MIDIPlayer::gains) {
-        row[0].store(0.0);
-        row[1].store(0.0);
-    }
+    audiotest::ResetEngineStatics();
 
     platform::AudioMixer& mixer = platform::AudioMixer::Main();
     mixer.SetFloat("GuitarPitchShifter", 1.0f);
