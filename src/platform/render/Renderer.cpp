@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -325,9 +326,12 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
         }
         Uint8* out = blurOut.data() + static_cast<std::size_t>(row) * rowBytes;
         for (std::size_t i = 0; i < rowBytes; ++i) {
-            unsigned sum = 127;
-            for (int tap = 0; tap < BLUR_TAPS; ++tap) sum += BLUR_WEIGHTS[tap] * taps[tap][i];
-            out[i] = static_cast<Uint8>(sum / 255);
+            // The weights add up to 255, so the rounded sum fits 16 bits, and
+            // x / 255 is (x + 1 + (x >> 8)) >> 8 for every such x.
+            std::uint16_t sum = 127;
+            for (int tap = 0; tap < BLUR_TAPS; ++tap)
+                sum = static_cast<std::uint16_t>(sum + BLUR_WEIGHTS[tap] * taps[tap][i]);
+            out[i] = static_cast<Uint8>((sum + 1 + (sum >> 8)) >> 8);
         }
     }
     return SDL_UpdateTexture(target->Sdl(), nullptr, blurOut.data(), w * 4) == 0;
