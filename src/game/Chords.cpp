@@ -29,6 +29,8 @@ Chords::Chords(const Chords& other)
       midiPlayer(other.midiPlayer),
       SelectChord(other.SelectChord),
       UnselectChord(other.UnselectChord),
+      selectTextColor(other.selectTextColor),
+      unselectTextColor(other.unselectTextColor),
       Chord6Buttons(other.Chord6Buttons),
       Chord4Buttons(other.Chord4Buttons),
       recorder(other.recorder) {}
@@ -143,19 +145,24 @@ void Chords::Click(const std::vector<platform::Button*>& buttons, platform::Butt
         SetChord(NONE);
         return;
     }
-    Show(clicked, SelectChord);
+    Show(clicked, true);
     SetChord(chord);
 }
 
-void Chords::Show(platform::Button* button, const std::shared_ptr<platform::Sprite>& look) const {
+void Chords::Show(platform::Button* button, bool chosen) const {
     if (!button) return;
     auto* image = dynamic_cast<platform::Image*>(button->targetGraphic);
     if (!image) image = button->gameObject().GetComponent<platform::Image>();
-    if (image) image->sprite = look;
+    if (image) image->sprite = chosen ? SelectChord : UnselectChord;
+    if (platform::GameObject* label = button->gameObject().Child(CHORD_TEXT)) {
+        if (auto* text = label->GetComponent<platform::Text>()) {
+            text->color = chosen ? selectTextColor : unselectTextColor;
+        }
+    }
 }
 
 void Chords::UnselectAll(const std::vector<platform::Button*>& buttons) const {
-    for (platform::Button* button : buttons) Show(button, UnselectChord);
+    for (platform::Button* button : buttons) Show(button, false);
 }
 
 void Chords::ShowPanels(bool six) const {

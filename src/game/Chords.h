@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/math/Color.h"
 #include "platform/rx/Rx.h"
 #include "platform/scene/Component.h"
 
@@ -79,6 +80,10 @@ class Chords : public platform::Component {
     // The look of a chosen and of an unchosen chord button.
     std::shared_ptr<platform::Sprite> SelectChord;
     std::shared_ptr<platform::Sprite> UnselectChord;
+    // The colour of a chosen and of an unchosen button's "ChordText" label
+    // (dark on the lit face, ivory on the dark one).
+    platform::Color selectTextColor = platform::Color::FromRgb(0x10131c);
+    platform::Color unselectTextColor = platform::Color::FromRgb(0xf5ecd7);
     std::vector<platform::Button*> Chord6Buttons;
     std::vector<platform::Button*> Chord4Buttons;
     // The scene's recorder. Its state is shared, so leaving the mode clears
@@ -124,7 +129,8 @@ class Chords : public platform::Component {
     void WirePanel(const std::vector<platform::Button*>& buttons);
     void Click(const std::vector<platform::Button*>& buttons, platform::Button* clicked);
     void ShowPanels(bool six) const;
-    void Show(platform::Button* button, const std::shared_ptr<platform::Sprite>& look) const;
+    // The chosen or unchosen look: the picture and the label colour.
+    void Show(platform::Button* button, bool chosen) const;
     void UnselectAll(const std::vector<platform::Button*>& buttons) const;
 
     // Made at creation, for the controller's life.

@@ -97,6 +97,12 @@ class ChordsTest : public gametest::StringsRig {
     static std::shared_ptr<platform::Sprite> Look(const platform::Button* button) {
         return button->gameObject().GetComponent<platform::Image>()->sprite;
     }
+    static platform::Color LabelColor(const platform::Button* button) {
+        return button->gameObject()
+            .Child(Chords::CHORD_TEXT)
+            ->GetComponent<platform::Text>()
+            ->color;
+    }
 
     Notes NotesOfStrings() const {
         Notes notes;
@@ -182,6 +188,8 @@ TEST_F(ChordsTest, ClickingTheChosenChordTakesItBackAndAnotherSwitches) {
     EXPECT_EQ(mode->chordCurrent(), "c");
     EXPECT_EQ(Look(am), unselected);
     EXPECT_EQ(Look(c), selected);
+    EXPECT_EQ(LabelColor(am), mode->unselectTextColor);
+    EXPECT_EQ(LabelColor(c), mode->selectTextColor);
     EXPECT_EQ(NotesOfStrings(), (Notes{std::nullopt, 48, 52, 55, 60, 64}));
 
     c->Press();
