@@ -1,13 +1,14 @@
 // fretline-sounds: synthesises the interface sounds of assets/sounds and
 // checks what it wrote by decoding it again. See README.md.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "AudioFile.h"
 #include "ClickSynth.h"
-#include "SoundFile.h"
 
 namespace {
 
@@ -31,30 +32,33 @@ int MakeClick(const std::filesystem::path& outDir) {
     recipe.peak = std::pow(10.0, PEAK_DB / 20.0);
     for (int pass = 1; pass <= MAX_PASSES; ++pass) {
         const std::vector<float> click = sounds::SynthesiseClick(recipe);
+        samples::StereoClip stereo{recipe.rate, std::vector<float>(click.size() * 2)};
+        for (std::size_t i = 0; i < click.size(); ++i)
+            stereo.samples[2 * i] = stereo.samples[2 * i + 1] = click[i];
         std::string error;
-        if (!sounds::WriteStereoOgg(path, click, recipe.rate, VORBIS_QUALITY, error)) {
+        if (!samples::AudioFile::WriteOgg(path, stereo, VORBIS_QUALITY, error)) {
             std::cerr << error << '\n';
             return 1;
         }
-        const std::optional<sounds::Decoded> decoded = sounds::ReadSound(path, error);
+        const std::optional<samples::StereoClip> decoded = samples::AudioFile::Read(path, error);
         if (!decoded) {
             std::cerr << error << '\n';
             return 1;
         }
         const double peakDb = ToDb(sounds::Peak(decoded->samples));
         const double ms = 1000.0 * static_cast<double>(decoded->frames()) / decoded->rate;
-        if (decoded->rate != recipe.rate || decoded->channels != 2 ||
-            decoded->frames() != static_cast<long long>(click.size())) {
-            std::cerr << path.string() << ": decoded as " << decoded->frames() << " frames, "
-                      << decoded->channels << " channels at " << decoded->rate << " Hz; wrote "
-                      << click.size() << " frames, 2 channels at " << recipe.rate << " Hz\n";
+        if (decoded->rate != recipe.rate ||
+            decoded->frames() != static_cast<std::int64_t>(click.size())) {
+            std::cerr << path.string() << ": decoded as " << decoded->frames() << " frames at "
+                      << decoded->rate << " Hz; wrote " << click.size() << " frames at "
+                      << recipe.rate << " Hz\n";
             return 1;
         }
         if (std::abs(peakDb - PEAK_DB) <= PEAK_TOLERANCE_DB) {
             char line[160];
             std::snprintf(line, sizeof line,
                           "%s: %lld frames (%.1f ms), 2 channels, %d Hz, peak %.2f dBFS\n",
-                          path.string().c_str(), decoded->frames(), ms, decoded->rate, peakDb);
+                          path.string().c_str(), static_cast<long long>(decoded->frames()), ms, decoded->rate, peakDb);
             std::cout << line;
             return 0;
         }
