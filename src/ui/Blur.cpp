@@ -95,15 +95,14 @@ int Blur::BackdropSortOrder() const {
 
 void Blur::RenderImage(platform::Renderer& renderer, const platform::Texture& source,
                        platform::Texture* destination) {
-    if (!blur) {
-        renderer.SetTarget(destination);
-        renderer.Blit(source);
-        return;
+    platform::Texture* half = nullptr;
+    platform::Texture* blurred = nullptr;
+    if (blur) {
+        const auto [width, height] = HalfSize(source.Width(), source.Height());
+        half = TargetOf(_half, renderer, width, height);
+        blurred = TargetOf(_blurred, renderer, width, height);
     }
-    const auto [width, height] = HalfSize(source.Width(), source.Height());
-    platform::Texture* half = TargetOf(_half, renderer, width, height);
-    platform::Texture* blurred = TargetOf(_blurred, renderer, width, height);
-    if (!half || !blurred) {
+    if (!half || !blurred) {  // blur off, or no temporary images: a plain copy
         renderer.SetTarget(destination);
         renderer.Blit(source);
         return;

@@ -25,7 +25,7 @@ bool IsActive(const platform::GameObject* object) {
 }
 
 bool IsActive(const platform::CanvasGroup* group) {
-    return group && group->gameObject().activeInHierarchy();
+    return group && IsActive(&group->gameObject());
 }
 
 // A screen fade carries its group as the tween's target.

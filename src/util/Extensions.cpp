@@ -8,12 +8,7 @@
 namespace util {
 
 platform::GameObject* Extensions::Child(const platform::GameObject* object, std::string_view name) {
-    if (!object) return nullptr;
-    for (int i = 0; i < object->ChildCount(); ++i) {
-        platform::GameObject* child = object->Child(i);
-        if (child->name() == name) return child;
-    }
-    return nullptr;
+    return object ? object->Child(name) : nullptr;
 }
 
 platform::TweenPtr Extensions::Fade(platform::AudioSource& source, std::function<void()> action,

@@ -68,11 +68,8 @@ struct Renderer::Impl {
         const std::vector<SDL_Rect>& clips = Clips();
         return !clips.empty() && IsEmpty(clips.back());
     }
-    // A renderer that draws in memory (no graphics card).
-    bool Software() const {
-        SDL_RendererInfo info{};
-        return SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
+    // The renderer draws in memory (no graphics card); set when it is made.
+    bool software = false;
     bool BlurInMemory(const Texture& source, bool alongX);
     // Whether `texture` can be drawn with this renderer.
     bool Usable(const Texture& texture, Renderer* self) const {
@@ -82,6 +79,9 @@ struct Renderer::Impl {
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
     SDL_SetRenderDrawBlendMode(_impl->sdl, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    _impl->software =
+        SDL_GetRendererInfo(_impl->sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Renderer::~Renderer() {
@@ -283,15 +283,15 @@ void Renderer::Blit(const Texture& source) {
 // its general scaling blitter, about 40 ms for one pass over half a 720p
 // screen; the same sums done here on the pixels take a millisecond. Refused
 // (false, and the copies are drawn instead) where the pass cannot be a plain
-// texel-for-texel replacement of the target.
+// texel-for-texel replacement of the target. Like the copies, it blurs the
+// source as seen over black: the result is opaque.
 bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
     if (target == nullptr || !source.IsTarget() || !Clips().empty()) return false;
     Uint32 format = 0;
-    int access = 0;
     int w = 0;
     int h = 0;
-    if (SDL_QueryTexture(target->Sdl(), &format, &access, &w, &h) != 0 ||
-        SDL_BYTESPERPIXEL(format) != 4 || w != source.Width() || h != source.Height()) {
+    if (SDL_QueryTexture(target->Sdl(), &format, nullptr, &w, &h) != 0 ||
+        format != SDL_PIXELFORMAT_RGBA32 || w != source.Width() || h != source.Height()) {
         return false;
     }
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
@@ -301,17 +301,25 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
     const bool read = SDL_RenderReadPixels(sdl, nullptr, format, blurIn.data(), w * 4) == 0;
     SDL_SetRenderTarget(sdl, target->Sdl());
     if (!read) return false;
-    // Each byte on its own, so the byte order of the format does not matter;
-    // beyond the edges the edge texel repeats. Row by row, over the row's
-    // bytes, so the sums run as vectors.
+    // The source over black first (a drawn screen has the odd 254 alpha).
+    for (std::size_t texel = 0; texel < bytes; texel += 4) {
+        const unsigned a = blurIn[texel + 3];
+        if (a == 255) continue;
+        for (std::size_t c = texel; c < texel + 3; ++c)
+            blurIn[c] = static_cast<Uint8>((blurIn[c] * a + 127) / 255);
+        blurIn[texel + 3] = 255;
+    }
+    // Each byte on its own (the alphas stay 255); beyond the edges the edge
+    // texel repeats. Row by row, over the row's bytes, so the sums run as
+    // vectors.
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
     constexpr int HALF = BLUR_TAPS / 2;
+    // A row with its edge texels repeated HALF times at each end.
+    if (alongX) blurRow.resize(rowBytes + 2 * HALF * 4);
     const Uint8* taps[BLUR_TAPS];
     for (int row = 0; row < h; ++row) {
         const Uint8* in = blurIn.data() + static_cast<std::size_t>(row) * rowBytes;
         if (alongX) {
-            // The row with its edge texels repeated HALF times at each end.
-            blurRow.resize(rowBytes + 2 * HALF * 4);
             std::memcpy(blurRow.data() + HALF * 4, in, rowBytes);
             for (int p = 0; p < HALF; ++p) {
                 std::memcpy(blurRow.data() + p * 4, in, 4);
@@ -343,7 +351,7 @@ void Renderer::BlurPass(const Texture& source, int pass) {
         Log::Error("BlurPass: the source is the current target");
         return;
     }
-    if (_impl->Software() && _impl->BlurInMemory(source, pass == 0)) return;
+    if (_impl->software && _impl->BlurInMemory(source, pass == 0)) return;
     // Without shaders: the source is drawn nine times, shifted by -4..4
     // target pixels along the axis and weighted by the kernel, adding up in a
     // target cleared to black. The strip a shifted copy leaves uncovered is

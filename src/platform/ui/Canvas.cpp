@@ -179,10 +179,10 @@ CanvasBackdrop* Canvas::Backdrop() {
 
 void Canvas::RenderScreen(Renderer& renderer) {
     renderer.SetTarget(nullptr);
-    renderer.Clear(STAGE);
     CanvasBackdrop* pass = backdrop;
     Texture* picture = pass && pass->BackdropActive() ? BackdropPictureFor(renderer) : nullptr;
     if (!picture) {
+        renderer.Clear(STAGE);
         RenderAll(renderer);
         return;
     }
