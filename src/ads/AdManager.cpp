@@ -1,7 +1,6 @@
 #include "ads/AdManager.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "localization/LanguageController.h"
 #include "platform/ads/AdRequest.h"
@@ -46,7 +45,6 @@ AdManager::~AdManager() {
     // Also when the scene frees the object without its hooks.
     if (instance == this) instance = nullptr;
     *_self = nullptr;
-    if (interstitial) interstitial->OnAdClosed().Remove(_interstitialClosedHandler);
     if (rewardBasedVideo != nullptr) {
         rewardBasedVideo->OnAdRewarded().Remove(_rewardedHandlers[0]);
         rewardBasedVideo->OnAdClosed().Remove(_rewardedHandlers[1]);

@@ -50,10 +50,6 @@ class AdEvent {
         std::lock_guard lock(_mutex);
         dropped.swap(_handlers);
     }
-    std::size_t Count() const {
-        std::lock_guard lock(_mutex);
-        return _handlers.size();
-    }
 
     // SDK side: the event thread.
     void Raise(const Args&... args) const {

@@ -39,18 +39,13 @@ Panels& P() {
 }
 
 // Sits on the root; when the scene frees the objects (with or without their
-// hooks) the overlay stops pointing at them.
+// hooks) the overlay forgets them and their close functions.
 class OverlayMarker : public Component {
   public:
     OverlayMarker() = default;
     OverlayMarker(const OverlayMarker&) = delete;
     ~OverlayMarker() override {
-        Panels& p = P();
-        if (p.marker == this) {
-            p.marker = nullptr;
-            p.root = p.banner = p.interstitial = p.rewarded = nullptr;
-            p.countdown = nullptr;
-        }
+        if (P().marker == this) P() = Panels{};
     }
 };
 
@@ -214,13 +209,8 @@ GameObject* AdOverlay::Root() {
 }
 
 void AdOverlay::Reset() {
-    Panels& p = P();
-    p.onInterstitialClose = nullptr;
-    p.onRewardedClose = nullptr;
-    GameObject* root = p.root;
-    p.marker = nullptr;
-    p.root = p.banner = p.interstitial = p.rewarded = nullptr;
-    p.countdown = nullptr;
+    GameObject* root = P().root;
+    P() = Panels{};
     if (root != nullptr) {
         // Out of the way of paths to a new root until the end of the frame frees it.
         root->SetName("Ads (gone)");

@@ -3,7 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ads/AdEventThread.h"
 #include "platform/ads/AdLoad.h"
 #include "platform/ads/AdOverlay.h"
 
@@ -38,19 +37,12 @@ void BannerView::Destroy() {
 
 void BannerView::LoadAd(const AdRequest& /*request*/) {
     _load = detail::ScheduleAdLoad(AdKind::Banner, [this](std::optional<std::string> failure) {
-        std::weak_ptr<Events> events = _events;
-        if (failure) {
-            AdEventThread::Post([events, reason = *failure] {
-                if (auto e = events.lock()) e->failedToLoad.Raise({reason});
-            });
-            return;
+        if (!failure) {
+            _loaded = true;
+            shown = this;
+            AdOverlay::ShowBanner(_position);
         }
-        _loaded = true;
-        shown = this;
-        AdOverlay::ShowBanner(_position);
-        AdEventThread::Post([events] {
-            if (auto e = events.lock()) e->loaded.Raise();
-        });
+        detail::PostLoadOutcome(std::weak_ptr<Events>(_events), std::move(failure));
     });
 }
 

@@ -30,25 +30,12 @@ void InterstitialAd::ForgetShown() {
     shown = nullptr;
 }
 
-bool InterstitialAd::IsShowing() const {
-    return shown == this;
-}
-
 void InterstitialAd::LoadAd(const AdRequest& /*request*/) {
     _loaded = false;
     _load =
         detail::ScheduleAdLoad(AdKind::Interstitial, [this](std::optional<std::string> failure) {
-            std::weak_ptr<Events> events = _events;
-            if (failure) {
-                AdEventThread::Post([events, reason = *failure] {
-                    if (auto e = events.lock()) e->failedToLoad.Raise({reason});
-                });
-                return;
-            }
-            _loaded = true;
-            AdEventThread::Post([events] {
-                if (auto e = events.lock()) e->loaded.Raise();
-            });
+            if (!failure) _loaded = true;
+            detail::PostLoadOutcome(std::weak_ptr<Events>(_events), std::move(failure));
         });
 }
 

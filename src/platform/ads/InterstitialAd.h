@@ -30,7 +30,6 @@ class InterstitialAd {
     // Shows the ad if it is loaded and no other interstitial is on the
     // screen; otherwise logs why and does nothing.
     void Show();
-    bool IsShowing() const;
 
     const std::string& adUnitId() const { return _adUnitId; }
 

@@ -60,12 +60,17 @@ void RewardBasedVideoAd::UpdateCountdown() {
     AdOverlay::SetCountdown(std::to_string(static_cast<int>(std::ceil(left - 1e-9))));
 }
 
-void RewardBasedVideoAd::Finish() {
-    if (!_showing) return;
+bool RewardBasedVideoAd::EndShow() {
+    if (!_showing) return false;
     _showing = false;
     _tick.Dispose();
     _finish.Dispose();
     AdOverlay::HideRewarded();
+    return true;
+}
+
+void RewardBasedVideoAd::Finish() {
+    if (!EndShow()) return;
     // One task: nothing can come between the reward and the close.
     AdEventThread::Post([this] {
         _rewarded.Raise(AdReward{REWARD_TYPE, REWARD_AMOUNT});
@@ -74,11 +79,7 @@ void RewardBasedVideoAd::Finish() {
 }
 
 void RewardBasedVideoAd::CloseEarly() {
-    if (!_showing) return;
-    _showing = false;
-    _tick.Dispose();
-    _finish.Dispose();
-    AdOverlay::HideRewarded();
+    if (!EndShow()) return;
     AdEventThread::Post([this] { _closed.Raise(); });
 }
 

@@ -50,6 +50,8 @@ class RewardBasedVideoAd {
     RewardBasedVideoAd() = default;
 
     void UpdateCountdown();
+    // Takes the video off the screen; false when none was showing.
+    bool EndShow();
     void Finish();
     void CloseEarly();
 
