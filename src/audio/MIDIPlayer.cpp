@@ -57,6 +57,9 @@ MIDIPlayer::~MIDIPlayer() {
 
 void MIDIPlayer::OnCreate() {
     instance = this;
+    // Live voices fade from the start, not only once a song has loaded.
+    if (fsl.load() == 0)
+        fsl.store(static_cast<std::int32_t>(fade * static_cast<float>(_mixer->OutputSampleRate())));
     Install();
 }
 

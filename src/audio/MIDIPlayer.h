@@ -110,7 +110,8 @@ class MIDIPlayer : public platform::Component {
     // Per string: [0] gain level, [1] per-frame slope. Written by the audio
     // thread at the end of each buffer; any thread may read.
     static std::array<std::array<std::atomic<double>, 2>, STRINGS> gains;
-    // Fade length in frames (`fade` × rate, truncated); set when a song loads.
+    // Fade length in frames (`fade` × rate, truncated): from the output rate
+    // at the mixer's creation (when still 0), then from each song's load.
     static inline std::atomic<std::int32_t> fsl{0};
     // The output rate the loaded song was timed for.
     static inline std::atomic<int> sampleRate{0};

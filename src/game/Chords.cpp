@@ -177,13 +177,6 @@ void Chords::OnActivate() {
     UnselectAll(Chord6Buttons);
     UnselectAll(Chord4Buttons);
     Midi::MIDIPlayer::audioEngineOnly.store(true);
-    // The mixer's fade length comes with a song; this mode plays without
-    // one, and a cut-off or faded-out note must not click.
-    Midi::MIDIPlayer* player = midiPlayer ? midiPlayer : Midi::MIDIPlayer::instance;
-    if (player && Midi::MIDIPlayer::fsl.load() == 0) {
-        Midi::MIDIPlayer::fsl.store(static_cast<std::int32_t>(
-            player->fade * static_cast<float>(platform::AudioMixer::Main().OutputSampleRate())));
-    }
     c6 = NONE;
     c4 = NONE;
     Strings::Unlit();

@@ -167,6 +167,7 @@ TEST_F(MIDIPlayerTest, FadeOverWhatIsLeftWhenShorterThanFsl) {
 }
 
 TEST_F(MIDIPlayerTest, WithFslZeroANewNoteCutsThePreviousAtOnce) {
+    Midi::MIDIPlayer::fsl.store(0);
     player->gain.store(1.0f);
     OwnedVoice first = MakeVoice(100, 0.5f, 1);
     player->AddVoice(first.voice);
@@ -181,6 +182,7 @@ TEST_F(MIDIPlayerTest, WithFslZeroANewNoteCutsThePreviousAtOnce) {
 TEST_F(MIDIPlayerTest, CuttingAVoiceThatHasNotBegunNeverPlaysIt) {
     // Two taps on one string before a buffer, with fsl 0: the first is cut
     // before its first frame (and never read past its data).
+    Midi::MIDIPlayer::fsl.store(0);
     player->gain.store(1.0f);
     OwnedVoice first = MakeVoice(10, 0.5f, 1);
     OwnedVoice second = MakeVoice(10, 0.25f, 1);
