@@ -14,13 +14,13 @@
 
 namespace Guitar {
 
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
+std::string Chord::Lower(std::string_view name) {
+    std::string out(name);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
+
+namespace {
 
 std::optional<int> IntOf(std::string_view token) {
     int value = 0;

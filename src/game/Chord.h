@@ -72,6 +72,8 @@ class Chord : public platform::Component {
     // The shapes of the asset `assetName`; empty, and logged, when it is
     // missing or unreadable.
     static std::vector<Composition> LoadAsset(std::string_view assetName, int strings);
+    // A chord name as the shapes are keyed: lower case.
+    static std::string Lower(std::string_view name);
 
   protected:
     void OnCreate() override;

@@ -1,7 +1,6 @@
 #include "game/Chords.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "audio/GStringsExtensions.h"
@@ -84,9 +83,7 @@ std::string Chords::ChordOf(const platform::Button* button) {
     const platform::GameObject* label = button->gameObject().Child(CHORD_TEXT);
     const platform::Text* text = label ? label->GetComponent<platform::Text>() : nullptr;
     if (!text) return {};
-    std::string name = text->text;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
+    return Chord::Lower(text->text);
 }
 
 // ---- tuning ----

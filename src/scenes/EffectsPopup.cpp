@@ -125,7 +125,6 @@ void BuildEffectsPopup(GameParts& parts) {
     // FX, the pitch correction and the blur sit on the always active canvas
     // object, so they follow the mode and the screens while the popup is shut.
     auto* fx = popups->AddComponent<ui::FX>();
-    parts.fx = fx;
     popups->AddComponent<ui::PitchCorrector>();
 
     // The mode hides the sliders it has no use for; the others close up.
@@ -154,7 +153,6 @@ void BuildEffectsPopup(GameParts& parts) {
     GameObject* confirm = Place(scene, "ConfirmPopup", popups, 0, 0, 1280, BANNER_TOP);
     confirm->AddComponent<CanvasGroup>();
     confirm->SetActive(false);
-    parts.confirm = confirm;
 
     auto* blur = popups->AddComponent<ui::Blur>();
     blur->popups = {effects, confirm};

@@ -162,7 +162,7 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
     adManager->rewardIdAndroid = settings.rewardedId;
     adManager->testDevices = settings.testDevices;
 
-    GameParts parts{scene, settings};
+    GameParts parts{scene};
     parts.ui = ui;
     parts.popupManager = popupManager;
     parts.screens = CanvasRoot(scene, "Canvas", SCREENS_SORT_ORDER);

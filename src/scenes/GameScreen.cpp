@@ -92,7 +92,6 @@ void TopBar(GameParts& parts, GameObject* screen) {
     GameObject* controls = Place(scene, "PlayControls", bar, 896, 0, 288, 96);
     ui->play = controls;
     auto* playUI = controls->AddComponent<ui::PlayUI>();
-    parts.playUI = playUI;
     playUI->playSprite = Picture("images/ui/icon-play");
     playUI->pauseSprite = Picture("images/ui/icon-pause");
     playUI->_play =

@@ -32,7 +32,13 @@ PictureCache::~PictureCache() {
 GameObject* Place(Scene& scene, std::string name, GameObject* parent, float x, float y, float w,
                   float h) {
     GameObject* object = scene.CreateObject(std::move(name), parent);
-    SetPlace(*object->AddComponent<RectTransform>(), x, y, w, h);
+    // Anchored at the parent's top left with the pivot at the rect's own top
+    // left, so the anchored position is (x, −y) in the y-up canvas space.
+    auto* rect = object->AddComponent<RectTransform>();
+    rect->SetAnchors({0, 1}, {0, 1});
+    rect->SetPivot({0, 1});
+    rect->SetSizeDelta({w, h});
+    rect->SetAnchoredPosition({x, -y});
     return object;
 }
 
@@ -44,15 +50,6 @@ GameObject* Fill(Scene& scene, std::string name, GameObject* parent, float inset
     rect->SetSizeDelta({-2 * inset, -2 * inset});
     rect->SetAnchoredPosition({0, 0});
     return object;
-}
-
-void SetPlace(RectTransform& rect, float x, float y, float w, float h) {
-    // Anchored at the parent's top left with the pivot at the rect's own top
-    // left, so the anchored position is (x, −y) in the y-up canvas space.
-    rect.SetAnchors({0, 1}, {0, 1});
-    rect.SetPivot({0, 1});
-    rect.SetSizeDelta({w, h});
-    rect.SetAnchoredPosition({x, -y});
 }
 
 std::shared_ptr<Sprite> Picture(std::string_view asset, Sprite::Border border) {

@@ -18,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -26,9 +27,8 @@
 namespace scenes {
 
 // The look of the game (see the screens' colour table).
-inline constexpr platform::Color STAGE = platform::Color::FromRgb(0x10131c);
+inline constexpr platform::Color STAGE = platform::Canvas::STAGE;
 inline constexpr platform::Color IVORY = platform::Color::FromRgb(0xf5ecd7);
-inline constexpr platform::Color AMBER = platform::Color::FromRgb(0xffb000);
 inline constexpr platform::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr platform::Color CLEAR{1.0f, 1.0f, 1.0f, 0.0f};
 
@@ -47,9 +47,6 @@ platform::GameObject* Place(platform::Scene& scene, std::string name, platform::
 // side.
 platform::GameObject* Fill(platform::Scene& scene, std::string name, platform::GameObject* parent,
                            float inset = 0.0f);
-
-// Moves an already placed object's rect to x, y, w × h (same convention).
-void SetPlace(platform::RectTransform& rect, float x, float y, float w, float h);
 
 // A picture by asset name ("images/ui/button"), or null (logged by the
 // loader) when the asset is missing; the borders are in the picture's own

@@ -3,11 +3,8 @@
 // Internal to src/scenes/. main thread
 #pragma once
 
-#include <vector>
-
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "scenes/GameScene.h"
 
 namespace platform {
 class CanvasGroup;
@@ -16,8 +13,6 @@ class Image;
 
 namespace ui {
 class UI;
-class FX;
-class PlayUI;
 class PopupManager;
 }  // namespace ui
 
@@ -25,7 +20,6 @@ namespace scenes {
 
 struct GameParts {
     platform::Scene& scene;
-    const GameSceneSettings& settings;
 
     // The screens' canvas ("Canvas"), the popups' canvas ("Popups") above
     // it, and the overlay canvas ("Overlay") above both.
@@ -38,19 +32,15 @@ struct GameParts {
 
     // Set by the game screen.
     platform::Image* background = nullptr;
-    ui::PlayUI* playUI = nullptr;
     // Set by the effects popup.
-    ui::FX* fx = nullptr;
     platform::CanvasGroup* effects = nullptr;
-    // The confirm popup's place.
-    platform::GameObject* confirm = nullptr;
 };
 
 // Each builds its part of the scene and fills in its fields of `parts`, in
 // this order.
+void BuildEffectsPopup(GameParts& parts);
 void BuildMenu(GameParts& parts);
 void BuildChoose(GameParts& parts);
 void BuildGameScreen(GameParts& parts);
-void BuildEffectsPopup(GameParts& parts);
 
 }  // namespace scenes

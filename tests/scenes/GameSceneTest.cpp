@@ -41,7 +41,7 @@ using GM = Guitar::GameManager;
 constexpr float MIN_TOUCH = 48.0f;
 constexpr float BANNER_TOP = 660.0f;
 
-class GameSceneTest : public ::testing::Test {
+class GameSceneThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
         gametest::ResetGame();
@@ -108,7 +108,7 @@ std::vector<std::string> ChordNames(const char* asset, int strings) {
     return names;
 }
 
-TEST_F(GameSceneTest, EveryDocumentedObjectExists) {
+TEST_F(GameSceneThreaded, EveryDocumentedObjectExists) {
     const std::vector<std::string> paths = DocumentedPaths();
     ASSERT_GT(paths.size(), 60u);
     const std::string placeholder = "<chord>";
@@ -137,7 +137,7 @@ TEST_F(GameSceneTest, EveryDocumentedObjectExists) {
 
 // Each chord button stands for its own chord (the Chords controller reads
 // the chord from the button's label), and the panels hold no other buttons.
-TEST_F(GameSceneTest, EveryChordButtonStandsForTheChordItIsNamedAfter) {
+TEST_F(GameSceneThreaded, EveryChordButtonStandsForTheChordItIsNamedAfter) {
     // The controller is made when the game screen is first shown.
     ui::UI::instance->btnPlay();
     ui::UI::instance->applyChoose();
@@ -156,7 +156,7 @@ TEST_F(GameSceneTest, EveryChordButtonStandsForTheChordItIsNamedAfter) {
     }
 }
 
-TEST_F(GameSceneTest, EveryControlIsAtLeast48UnitsSquare) {
+TEST_F(GameSceneThreaded, EveryControlIsAtLeast48UnitsSquare) {
     int checked = 0;
     for (Selectable* control : SceneManager::Current().FindObjectsOfType<Selectable>(true)) {
         const Rect r = Bounds(&control->gameObject());
@@ -174,7 +174,7 @@ TEST_F(GameSceneTest, EveryControlIsAtLeast48UnitsSquare) {
 // In every state of the screens, nothing of the game takes a touch in the
 // banner's strip: with the banner out of the way (a banner that failed to
 // load, say) a touch there hits nothing.
-TEST_F(GameSceneTest, NothingOfTheGameTakesTouchesUnderTheBanner) {
+TEST_F(GameSceneThreaded, NothingOfTheGameTakesTouchesUnderTheBanner) {
     ui::UI* ui = ui::UI::instance;
     ASSERT_NE(ui, nullptr);
     GameObject* ads = Find("Ads");
@@ -216,7 +216,7 @@ TEST_F(GameSceneTest, NothingOfTheGameTakesTouchesUnderTheBanner) {
 
 // Every note any string of any instrument can be given has a clip in that
 // instrument's bank, and the clip's asset exists.
-TEST_F(GameSceneTest, EveryBankHasASampleForEveryNoteOfItsStrings) {
+TEST_F(GameSceneThreaded, EveryBankHasASampleForEveryNoteOfItsStrings) {
     GM* hub = GM::instance;
     ASSERT_NE(hub, nullptr);
     ASSERT_EQ(hub->soundList.size(), 4u);

@@ -307,7 +307,10 @@ TEST_F(UITest, BackSetsTheBackgroundSprite) {
     EXPECT_EQ(background->sprite, sprite);
 }
 
-TEST_F(UITest, LinkButtonsOpenTheirPages) {
+// Opening a page starts the launcher and reaps it on a thread of its own.
+class UIThreaded : public UITest {};
+
+TEST_F(UIThreaded, LinkButtonsOpenTheirPages) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("fretline-ui-links-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
