@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "util/Alpha.h"
 
 namespace ui {
 
@@ -31,7 +32,7 @@ float Nearest(float from, float to) {
 
 void GuitarTweenGroupButtonButton::OnCreate() {
     groupId = GroupId::Guitar;
-    if (backlight) backlight->color.a = 0.0f;
+    if (backlight) util::Alpha::SetAlpha(*backlight, 0.0f);
     if (image) {
         const bool russian =
             platform::Application::SystemLanguage() == platform::Application::Language::Russian;
@@ -70,8 +71,7 @@ void GuitarTweenGroupButtonButton::Select() {
     if (t) t->Kill();
     t = nullptr;
     if (platform::Image* light = backlight) {
-        t = platform::Tween::To([light] { return light->color.a; },
-                                [light](float a) { light->color.a = a; }, 1.0f, BACKLIGHT_PULSE)
+        t = util::Alpha::Fade(light, 1.0f, BACKLIGHT_PULSE)
                 ->SetLoops(-1, platform::LoopType::Yoyo)
                 ->SetTarget(this);
     }
@@ -83,9 +83,7 @@ void GuitarTweenGroupButtonButton::Unselect() {
     if (t) t->Kill();
     t = nullptr;
     if (platform::Image* light = backlight) {
-        platform::Tween::To([light] { return light->color.a; },
-                            [light](float a) { light->color.a = a; }, 0.0f, BACKLIGHT_OFF)
-            ->SetTarget(this);
+        util::Alpha::Fade(light, 0.0f, BACKLIGHT_OFF)->SetTarget(this);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "util/Alpha.h"
 
 namespace ui {
 
@@ -12,10 +13,7 @@ namespace {
 void FadeImage(platform::RectTransform* part, float alpha, const void* target) {
     platform::Image* picture = part ? part->gameObject().GetComponent<platform::Image>() : nullptr;
     if (!picture) return;
-    platform::Tween::To([picture] { return picture->color.a; },
-                        [picture](float a) { picture->color.a = a; }, alpha,
-                        ModeTweenButton::DURATION)
-        ->SetTarget(target);
+    util::Alpha::Fade(picture, alpha, ModeTweenButton::DURATION)->SetTarget(target);
 }
 
 }  // namespace

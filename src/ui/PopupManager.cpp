@@ -5,6 +5,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/CanvasGroup.h"
+#include "util/Alpha.h"
 
 namespace ui {
 
@@ -13,9 +14,7 @@ namespace {
 // The fades of one popup carry the popup's group as their target.
 platform::TweenPtr FadeGroup(platform::CanvasGroup* cg, float alpha, float seconds) {
     platform::TweenManager::KillTarget(cg);
-    return platform::Tween::To([cg] { return cg->alpha; }, [cg](float a) { cg->alpha = a; }, alpha,
-                               seconds)
-        ->SetTarget(cg);
+    return util::Alpha::Fade(cg, alpha, seconds)->SetTarget(cg);
 }
 
 }  // namespace

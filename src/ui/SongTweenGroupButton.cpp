@@ -4,6 +4,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "util/Alpha.h"
 
 namespace ui {
 
@@ -11,9 +12,7 @@ void SongTweenGroupButton::FadeGroup(float value) {
     platform::CanvasGroup* group =
         movePart ? movePart->gameObject().GetComponent<platform::CanvasGroup>() : nullptr;
     if (!group) return;
-    platform::Tween::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; },
-                        value, DURATION)
-        ->SetTarget(this);
+    util::Alpha::Fade(group, value, DURATION)->SetTarget(this);
 }
 
 void SongTweenGroupButton::Select() {

@@ -7,6 +7,7 @@
 #include "platform/tween/TweenSequence.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "util/Alpha.h"
 
 namespace ui {
 
@@ -43,13 +44,10 @@ void Toast::ShowToast(const std::string& msg) {
         platform::Log::Error("toast: '" + gameObject().Path() + "' has no panel to fade");
         return;
     }
-    platform::CanvasGroup* group = cg;
-    auto get = [group] { return group->alpha; };
-    auto set = [group](float a) { group->alpha = a; };
     platform::TweenSequence::Create()
-        ->Append(platform::Tween::To(get, set, 1.0f, fadeTime))
+        ->Append(util::Alpha::Fade(cg, 1.0f, fadeTime))
         ->AppendInterval(showTime)
-        ->Append(platform::Tween::To(get, set, 0.0f, fadeTime))
+        ->Append(util::Alpha::Fade(cg, 0.0f, fadeTime))
         ->SetId(FADE_ID)
         ->SetTarget(this)
         ->SetUnscaled()

@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "ui/GuitarTweenGroupButtonButton.h"
 #include "ui/TweenGroupButton.h"
+#include "util/Alpha.h"
 
 namespace ui {
 
@@ -30,9 +31,7 @@ bool IsActive(const platform::CanvasGroup* group) {
 
 // A screen fade carries its group as the tween's target.
 platform::TweenPtr FadeScreen(platform::CanvasGroup* group, float alpha, float seconds) {
-    return platform::Tween::To([group] { return group->alpha; },
-                               [group](float a) { group->alpha = a; }, alpha, seconds)
-        ->SetTarget(group);
+    return util::Alpha::Fade(group, alpha, seconds)->SetTarget(group);
 }
 
 }  // namespace
