@@ -6,13 +6,11 @@
 // The runs start the ads SDK's event thread and the shared pool, hence the
 // suite's name.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "scenes/GameReset.h"
 #include "scenes/Scenes.h"
+#include "support/AudioAnalysis.h"
 
 namespace {
 
@@ -48,35 +47,15 @@ struct Audio {
 };
 
 Audio ReadWav(const fs::path& file) {
+    testutil::LeftChannel channel = testutil::ReadLeftChannel(file);
     Audio audio;
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
-    EXPECT_NE(sf, nullptr) << file << ": " << sf_strerror(nullptr);
-    if (sf == nullptr) return audio;
-    std::vector<float> data(static_cast<std::size_t>(info.frames) * info.channels);
-    sf_readf_float(sf, data.data(), info.frames);
-    sf_close(sf);
-    audio.rate = info.samplerate;
-    for (std::size_t i = 0; i < data.size(); i += static_cast<std::size_t>(info.channels))
-        audio.left.push_back(data[i]);
+    audio.left = std::move(channel.samples);
+    audio.rate = channel.rate;
     return audio;
 }
 
-double Hz(double note) {
-    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
-}
-
-// Magnitude of `frequency` over [from, from + n), Hann-windowed, per sample.
 double Magnitude(const Audio& audio, std::size_t from, std::size_t n, double frequency) {
-    double re = 0, im = 0;
-    for (std::size_t i = 0; i < n && from + i < audio.left.size(); ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
-        const double phase = 2 * std::numbers::pi * frequency * i / audio.rate;
-        const double x = audio.left[from + i] * w;
-        re += x * std::cos(phase);
-        im -= x * std::sin(phase);
-    }
-    return std::hypot(re, im) / static_cast<double>(n);
+    return testutil::Magnitude(audio.left, audio.rate, from, n, frequency);
 }
 
 double Rms(const Audio& audio, std::size_t from, std::size_t n) {
@@ -140,9 +119,9 @@ double WeakestPeak(const Audio& audio, std::size_t from, const std::array<int, N
     double weakest = 1e300;
     for (int note : notes) {
         const double pitch = note + semitones;
-        const double at = Magnitude(audio, from, RATE, Hz(pitch));
-        const double below = Magnitude(audio, from, RATE, Hz(pitch - 0.5));
-        const double above = Magnitude(audio, from, RATE, Hz(pitch + 0.5));
+        const double at = Magnitude(audio, from, RATE, testutil::NoteHz(pitch));
+        const double below = Magnitude(audio, from, RATE, testutil::NoteHz(pitch - 0.5));
+        const double above = Magnitude(audio, from, RATE, testutil::NoteHz(pitch + 0.5));
         EXPECT_GT(at, 3 * std::max(below, above)) << "no peak at note " << pitch;
         weakest = std::min(weakest, at);
     }
@@ -160,7 +139,7 @@ TEST_F(GameScriptThreaded, AStrumOfAmSoundsItsFiveNotesAndNotTheLowString) {
     const std::size_t from = audio.FromEnd(CHORD_FROM_END);
     const double weakest = WeakestPeak(audio, from, AM);
     for (double note : {40.0, 39.5, 40.5}) {
-        EXPECT_LT(Magnitude(audio, from, RATE, Hz(note)), weakest / 10)
+        EXPECT_LT(Magnitude(audio, from, RATE, testutil::NoteHz(note)), weakest / 10)
             << "string 0 sounds (note " << note << ")";
     }
     const double chord = Rms(audio, from, RATE);
@@ -180,8 +159,8 @@ TEST_F(GameScriptThreaded, ThePitchSliderShiftsTheStrum) {
     WeakestPeak(audio, from, AM_UPPER, semitones);
     double shifted = 0, unshifted = 0;
     for (int note : AM_UPPER) {
-        shifted += Magnitude(audio, from, RATE, Hz(note + semitones));
-        unshifted += Magnitude(audio, from, RATE, Hz(note));
+        shifted += Magnitude(audio, from, RATE, testutil::NoteHz(note + semitones));
+        unshifted += Magnitude(audio, from, RATE, testutil::NoteHz(note));
     }
     EXPECT_LT(unshifted, shifted / 10) << "the strum still sounds at its own pitch";
 }

@@ -2,12 +2,10 @@
 // timing rule worked out here from the ticks, and a rendered chord checked
 // by its spectrum, with the real instrument samples.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +14,7 @@
 #include "audio/SongBytes.h"
 #include "audio/tools/SongTool.h"
 #include "platform/app/TempDir.h"
+#include "support/AudioAnalysis.h"
 
 namespace {
 
@@ -82,24 +81,6 @@ TEST(SongToolAcceptance, TimesOfRandomSongsFollowTheTimingRule) {
     }
 }
 
-// Magnitude of `frequency` in the left channel over frames [from, from + n), Hann-windowed.
-double Magnitude(const std::vector<float>& stereo, std::size_t from, std::size_t n,
-                 double frequency, int rate) {
-    double re = 0, im = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
-        const double phase = 2 * std::numbers::pi * frequency * i / rate;
-        const double x = stereo[2 * (from + i)] * w;
-        re += x * std::cos(phase);
-        im -= x * std::sin(phase);
-    }
-    return std::hypot(re, im);
-}
-
-double Hz(double note) {
-    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
-}
-
 TEST(SongToolAcceptance, ARenderedAmChordPeaksAtItsFiveFundamentals) {
     testutil::TempDir dir;
     const int chord[] = {45, 52, 57, 60, 64};
@@ -112,27 +93,24 @@ TEST(SongToolAcceptance, ARenderedAmChordPeaksAtItsFiveFundamentals) {
     ASSERT_EQ(Midi::SongTool::Run({"render", file.string(), "-o", wav.string()}, out, err), 0)
         << err.str();
 
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(wav.c_str(), SFM_READ, &info);
-    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
-    std::vector<float> data(static_cast<std::size_t>(info.frames) * 2);
-    sf_readf_float(sf, data.data(), info.frames);
-    sf_close(sf);
+    const testutil::LeftChannel left = testutil::ReadLeftChannel(wav);
     const std::size_t from = 2205, n = 44100;  // one second from 50 ms in
-    ASSERT_GE(data.size() / 2, from + n);
+    ASSERT_GE(left.samples.size(), from + n);
+    auto Magnitude = [&](double note) {
+        return testutil::Magnitude(left.samples, left.rate, from, n, testutil::NoteHz(note));
+    };
 
     double weakestChordNote = 1e300;
     for (int note : chord) {
-        const double at = Magnitude(data, from, n, Hz(note), info.samplerate);
-        const double below = Magnitude(data, from, n, Hz(note - 0.5), info.samplerate);
-        const double above = Magnitude(data, from, n, Hz(note + 0.5), info.samplerate);
+        const double at = Magnitude(note);
+        const double below = Magnitude(note - 0.5);
+        const double above = Magnitude(note + 0.5);
         EXPECT_GT(at, 3 * std::max(below, above)) << "no peak at note " << note;
         weakestChordNote = std::min(weakestChordNote, at);
     }
     // Notes a tone or a semitone off the chord's are far weaker than any of its own.
     for (int other : {44, 47, 50, 53, 55, 59, 62, 65}) {
-        EXPECT_LT(Magnitude(data, from, n, Hz(other), info.samplerate), weakestChordNote / 4)
-            << "note " << other;
+        EXPECT_LT(Magnitude(other), weakestChordNote / 4) << "note " << other;
     }
 }
 
