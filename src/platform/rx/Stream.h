@@ -129,6 +129,12 @@ class Stream {
     // Select(selector).Switch().
     template <class F>
     auto SelectSwitch(F selector) const;
+    // For each value, the stream `selector(value)`; the values of all these
+    // inner streams as they come, each running until it ends by itself.
+    // Completes once the outer stream and every inner one have; an error of
+    // any ends everything.
+    template <class F>
+    auto SelectMany(F selector) const;
     // One upstream subscription for all subscribers: the first subscriber
     // connects, the last one leaving disconnects, and the next one connects
     // anew. Subscribers joining during a value don't receive it. An error or

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,15 @@ struct SwitchState {
     std::uint64_t current = 0;
     bool innerActive = false;
     bool outerDone = false;
+};
+
+// The inner streams of one SelectMany subscription still running.
+struct SelectManyState {
+    std::mutex mutex;
+    std::uint64_t next = 0;
+    std::map<std::uint64_t, std::shared_ptr<SubscriptionSlot>> inner;
+    bool outerDone = false;
+    bool disposed = false;
 };
 
 }  // namespace detail
@@ -202,6 +212,74 @@ template <class T>
 template <class F>
 auto Stream<T>::SelectSwitch(F selector) const {
     return Select(std::move(selector)).Switch();
+}
+
+template <class T>
+template <class F>
+auto Stream<T>::SelectMany(F selector) const {
+    using Inner = std::invoke_result_t<F&, const T&>;
+    static_assert(detail::StreamTraits<Inner>::IS_STREAM, "a selector must return a stream");
+    using U = typename detail::StreamTraits<Inner>::Value;
+    return Stream<U>([source = *this, selector](const Observer<U>& down) {
+        auto state = std::make_shared<detail::SelectManyState>();
+        auto endIfDone = [state, down] {
+            bool end = false;
+            {
+                std::lock_guard lock(state->mutex);
+                end = state->outerDone && state->inner.empty();
+            }
+            if (end) down.OnCompleted();
+        };
+        auto outer = source.Subscribe(Observer<T>(
+            [state, down, endIfDone, selector](const T& value) {
+                const Inner next = selector(value);
+                auto slot = std::make_shared<SubscriptionSlot>();
+                std::uint64_t id = 0;
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->disposed) return;
+                    id = ++state->next;
+                    state->inner.emplace(id, slot);
+                }
+                // An inner stream that ends while being subscribed has left
+                // the map already; its slot then disposes what Set hands it.
+                slot->Set(next.Subscribe(
+                    Observer<U>([down](const U& each) { down.OnNext(each); },
+                                [down](std::exception_ptr error) { down.OnError(error); },
+                                [state, id, endIfDone] {
+                                    std::shared_ptr<SubscriptionSlot> done;
+                                    {
+                                        std::lock_guard lock(state->mutex);
+                                        auto it = state->inner.find(id);
+                                        if (it == state->inner.end()) return;
+                                        done = std::move(it->second);
+                                        state->inner.erase(it);
+                                    }
+                                    done->Dispose();
+                                    endIfDone();
+                                })));
+            },
+            [down](std::exception_ptr error) { down.OnError(error); },
+            [state, endIfDone] {
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->outerDone = true;
+                }
+                endIfDone();
+            }));
+        auto parts = std::vector<Subscription>();
+        parts.push_back(std::move(outer));
+        parts.push_back(Subscription([state] {
+            std::map<std::uint64_t, std::shared_ptr<SubscriptionSlot>> running;
+            {
+                std::lock_guard lock(state->mutex);
+                state->disposed = true;
+                running.swap(state->inner);
+            }
+            for (auto& [id, slot] : running) slot->Dispose();
+        }));
+        return Subscription::Composite(std::move(parts));
+    });
 }
 
 template <class T>

@@ -46,6 +46,8 @@ struct Store {
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
     std::map<std::string, Value, std::less<>> values;
+    int batchDepth = 0;          // Batch objects alive
+    bool inTransaction = false;  // the outermost one began a transaction
 };
 
 Store& S() {
@@ -69,6 +71,9 @@ void Finalize(sqlite3_stmt*& statement) {
 }
 
 void CloseDb(Store& s) {
+    // A batch still open when the store closes keeps nothing on the disk.
+    if (s.inTransaction) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    s.inTransaction = false;
     Finalize(s.upsert);
     Finalize(s.remove);
     Finalize(s.removeAll);
@@ -401,6 +406,32 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     Write(key, std::string(value));
 }
 
+PlayerPrefs::Batch::Batch() {
+    Store& s = Opened();
+    if (s.batchDepth++ > 0 || !s.db) return;
+    char* error = nullptr;
+    if (sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, &error) == SQLITE_OK) {
+        s.inTransaction = true;
+    } else {
+        Log::Error("store '" + s.path.string() + "': cannot begin a batch of writes: " +
+                   (error ? error : "unknown fault") + "; its writes are committed one by one");
+    }
+    sqlite3_free(error);
+}
+
+PlayerPrefs::Batch::~Batch() {
+    Store& s = S();
+    if (s.batchDepth == 0 || --s.batchDepth > 0 || !s.inTransaction) return;
+    s.inTransaction = false;
+    char* error = nullptr;
+    if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, &error) != SQLITE_OK) {
+        Log::Error("store '" + s.path.string() + "': cannot commit a batch of writes: " +
+                   (error ? error : "unknown fault") + "; its changes last for this run only");
+        sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_free(error);
+}
+
 bool PlayerPrefs::HasKey(std::string_view key) {
     Store& s = Opened();
     return s.values.find(key) != s.values.end();
@@ -428,6 +459,7 @@ bool PlayerPrefs::Open(const fs::path& file) {
 void PlayerPrefs::Reset() {
     Store& s = S();
     CloseDb(s);
+    s.batchDepth = 0;
     s.values.clear();
     s.path.clear();
     s.opened = false;

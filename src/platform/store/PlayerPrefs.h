@@ -8,6 +8,9 @@
 // - Durable: every Set and Delete is committed before it returns (WAL journal
 //   with synchronous=FULL, so the commit is on the disk, not only in the
 //   page cache); a process killed right after a call loses nothing.
+// - Atomic batches: while a Batch lives, the writes are committed together
+//   when it ends, in one transaction: a process killed before that keeps
+//   none of them (reads see them at once as always).
 // - Keys and string values are arbitrary bytes (NUL included) and are stored
 //   literally; they never become part of an SQL text.
 // - The store opens on first use. A file that is not a database of this
@@ -42,6 +45,18 @@ class PlayerPrefs {
     static void SetFloat(std::string_view key, float value);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
     static void SetString(std::string_view key, std::string_view value);
+
+    // Every write made while it lives (on this thread, the only one) is
+    // committed together at its end. Batches may nest; the outermost one
+    // commits. A batch that cannot begin or commit is logged with the file
+    // and the fault; its values still read back for the rest of the run.
+    class [[nodiscard]] Batch {
+      public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);

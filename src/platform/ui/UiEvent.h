@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/rx/Signal.h"
+#include "platform/rx/Stream.h"
 #include "platform/rx/Subscription.h"
 
 namespace platform {
@@ -61,6 +65,23 @@ class UiEvent {
         const ListenerId id = AddListener(std::move(fn));
         return Subscription([weak = std::weak_ptr<CodeListeners>(_code), id] {
             if (auto code = weak.lock()) code->Remove(id);
+        });
+    }
+
+    // The code listener's view as a stream: each Invoke is a value (a Signal
+    // for an event without arguments). A subscription is a code listener
+    // until it is disposed; a stream of an event that is gone is empty.
+    auto AsStream() requires(sizeof...(Args) <= 1) {
+        using V =
+            std::conditional_t<sizeof...(Args) == 0, Signal,
+                               std::tuple_element_t<0, std::tuple<std::decay_t<Args>..., void>>>;
+        return Stream<V>([weak = std::weak_ptr<CodeListeners>(_code)](const Observer<V>& down) {
+            const std::shared_ptr<CodeListeners> code = weak.lock();
+            if (!code) return Subscription();
+            const ListenerId id = code->Add([down](Args... args) { down.OnNext(V{args...}); });
+            return Subscription([weak, id] {
+                if (auto live = weak.lock()) live->Remove(id);
+            });
         });
     }
 

@@ -204,6 +204,55 @@ TEST_F(SwitchTest, SelectSwitchMapsEachValueToAStream) {
     EXPECT_EQ(names.values, (std::vector<std::string>{"start", "1", "start", "2"}));
 }
 
+// Every inner stream runs until it ends by itself: two waits on one source
+// both see its next value, and each ends with its First.
+TEST_F(SwitchTest, SelectManyKeepsEveryInnerStreamUntilItEnds) {
+    ManualSource<int> taps;
+    auto sub = seen.Attach(taps.AsStream().SelectMany([this](int tap) {
+        return first.AsStream().First().Select([tap](int v) { return tap * v; });
+    }));
+    taps.Next(1);
+    taps.Next(2);
+    first.Next(10);
+    EXPECT_EQ(seen.values, (std::vector<int>{10, 20}));
+    EXPECT_EQ(first.Active(), 0);
+    first.Next(11);
+    taps.Next(3);
+    taps.Complete();
+    EXPECT_FALSE(seen.Ended());
+    first.Next(12);
+    EXPECT_EQ(seen.values, (std::vector<int>{10, 20, 36}));
+    EXPECT_EQ(seen.completions, 1);
+}
+
+TEST_F(SwitchTest, SelectManyDisposesTheRunningInnerStreams) {
+    ManualSource<int> taps;
+    auto sub = seen.Attach(taps.AsStream().SelectMany([this](int) { return first.AsStream(); }));
+    taps.Next(1);
+    taps.Next(2);
+    taps.Next(3);
+    EXPECT_EQ(first.Active(), 3);
+    sub.Dispose();
+    EXPECT_EQ(first.Active() + taps.Active(), 0);
+
+    // An inner stream that ends at once leaves nothing behind.
+    Recorder<int> once;
+    auto sub2 = once.Attach(taps.AsStream().SelectMany([](int v) { return Streams::Return(v); }));
+    taps.Next(4);
+    taps.Complete();
+    EXPECT_EQ(once.values, std::vector<int>{4});
+    EXPECT_EQ(once.completions, 1);
+}
+
+TEST_F(SwitchTest, SelectManyEndsOnAnInnerError) {
+    ManualSource<int> taps;
+    auto sub = seen.Attach(taps.AsStream().SelectMany([this](int) { return first.AsStream(); }));
+    taps.Next(1);
+    first.Error("inner failed");
+    EXPECT_EQ(seen.ErrorMessage(), "inner failed");
+    EXPECT_EQ(taps.Active(), 0);
+}
+
 class ShareTest : public ::testing::Test {
   protected:
     ManualSource<int> source;

@@ -105,6 +105,36 @@ TEST_F(PlayerPrefsTest, SettingAnotherTypeReplacesValueAndType) {
     EXPECT_EQ(QueryOne(StoreFile(), "SELECT count(*) FROM prefs"), "9");
 }
 
+// A batch's writes reach the file together when the outermost batch ends;
+// until then another reader of the file sees none of them, while this run
+// reads them at once. A store closed inside a batch keeps none of them.
+TEST_F(PlayerPrefsTest, ABatchCommitsItsWritesTogetherAtItsEnd) {
+    PlayerPrefs::SetInt("before", 1);
+    {
+        PlayerPrefs::Batch outer;
+        PlayerPrefs::SetInt("a", 1);
+        {
+            PlayerPrefs::Batch inner;
+            PlayerPrefs::SetString("b", "2");
+        }
+        PlayerPrefs::DeleteKey("before");
+        EXPECT_EQ(PlayerPrefs::GetString("b"), "2");
+        EXPECT_EQ(QueryOne(StoreFile(), "SELECT group_concat(key) FROM prefs"), "before");
+    }
+    EXPECT_EQ(
+        QueryOne(StoreFile(), "SELECT group_concat(key) FROM (SELECT key FROM prefs ORDER BY key)"),
+        "a,b");
+
+    {
+        PlayerPrefs::Batch cut;
+        PlayerPrefs::SetInt("lost", 1);
+        PlayerPrefs::Reset();
+    }
+    EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
+    PlayerPrefs::SetInt("after", 3);
+    EXPECT_EQ(QueryOne(StoreFile(), "SELECT count(*) FROM prefs"), "3");
+}
+
 // --- Keys -------------------------------------------------------------------
 
 // Keys that a LIKE pattern, a case-blind comparison or a prefix match would
