@@ -111,8 +111,8 @@ void Chords::SetChord(const std::string& name) {
 
 void Chords::Ubdate() {
     Instance = this;
-    // The lock badges of the chord buttons come with the chord locks.
     UnselectAll(chordButtons());
+    WireLocks();
     WirePanel(Chord6Buttons);
     WirePanel(Chord4Buttons);
     _wiring.Add(GameManager::guitar.AsStream()
@@ -177,6 +177,7 @@ void Chords::OnActivate() {
     c6 = NONE;
     c4 = NONE;
     Strings::Unlit();
+    _activated.Publish({});
     _active.Add(GameManager::guitar.Subscribe([this](GameManager::Guitar g) {
         ShowPanels(g != GameManager::Guitar::Bass);
         SetChord(chordCurrent());

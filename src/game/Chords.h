@@ -16,8 +16,17 @@
 //
 // Wiring at creation (Ubdate, run once by the controller itself; it lasts as
 // long as the controller): `Instance`, the panels' buttons unchosen (now and
-// at every activation), the clicks of both panels, and the panel shown for
-// the instrument (only when "not Bass" changes).
+// at every activation), the lock badges, the clicks of both panels, and the
+// panel shown for the instrument (only when "not Bass" changes).
+//
+// Chord locks: a chord button with a child "LockButton" (a badge with a
+// button of its own, over the chord button) is locked in a mode unless the
+// int under the chord key "unlock" <mode digit> <chord> is 1. The badge
+// shows while the chord is locked in the current mode, read at creation and
+// at every activation. A tap on the badge opens the confirm popup; when the
+// first result of the ad manager after the tap is Finished, 1 is stored
+// under the chord's key for the current mode, the popup closes and the badge
+// goes. Any other result leaves the chord locked.
 //
 // The mode's start (activation): the mixer schedules no song notes, both
 // panels back to "none" with every button unchosen, the strings unlit;
@@ -62,6 +71,8 @@ class Chords : public platform::Component {
     static constexpr const char* NONE = "none";
     // The child of a chord button that holds its label.
     static constexpr const char* CHORD_TEXT = "ChordText";
+    // The child of a locked chord button that covers it while it is locked.
+    static constexpr const char* LOCK_BUTTON = "LockButton";
 
     // The controller; null before its creation and after it is destroyed.
     static inline Chords* Instance = nullptr;
@@ -117,6 +128,8 @@ class Chords : public platform::Component {
     // The chord a button stands for: its "ChordText" label in lower case;
     // empty without one.
     static std::string ChordOf(const platform::Button* button);
+    // The chord is unlocked in the current mode (its key holds exactly 1).
+    static bool IsUnlocked(const std::string& chord);
 
   protected:
     void OnCreate() override;
@@ -127,6 +140,8 @@ class Chords : public platform::Component {
 
   private:
     void WirePanel(const std::vector<platform::Button*>& buttons);
+    // The lock badges of both panels (ChordLocks.cpp).
+    void WireLocks();
     void Click(const std::vector<platform::Button*>& buttons, platform::Button* clicked);
     void ShowPanels(bool six) const;
     // The chosen or unchosen look: the picture and the label colour.
@@ -135,6 +150,8 @@ class Chords : public platform::Component {
 
     // Made at creation, for the controller's life.
     platform::SubscriptionBag _wiring;
+    // Each activation of the controller.
+    platform::EventStream<platform::Signal> _activated;
     // Made at activation, until deactivation.
     platform::SubscriptionBag _active;
 };

@@ -7,7 +7,9 @@
 
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
+#include "catalog/RxPopup.h"
 #include "catalog/Tracklist.h"
+#include "catalog/XPrefs.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/audio/AudioMixer.h"
@@ -52,6 +54,8 @@ void GameManager::OnCreate() {
     platform::Application::SetTargetFrameRate(60);
     instance = this;
     if (ui) ui->init();
+    if (rxPopup) rxPopup->init();
+    catalog::XPrefs::Init();
 }
 
 void GameManager::OnDestroy() {

@@ -33,6 +33,10 @@ namespace ui {
 class UI;
 }
 
+namespace catalog {
+class RxPopup;
+}
+
 namespace Guitar {
 
 class GameManager : public platform::Component {
@@ -82,13 +86,17 @@ class GameManager : public platform::Component {
     platform::Image* background = nullptr;
     // The screen controller, initialised at creation.
     ui::UI* ui = nullptr;
+    // The confirm popup of the rewarded unlock, made its `instance` at
+    // creation.
+    catalog::RxPopup* rxPopup = nullptr;
 
     GameManager() = default;
     ~GameManager() override;
 
   protected:
     // Display settings (the screen never sleeps, 60 frames a second),
-    // `instance`, then ui->init().
+    // `instance`, ui->init(), rxPopup->init(), then the first-run setup of
+    // the stored keys (XPrefs::Init), before anything reads a lock.
     void OnCreate() override;
     // The wiring of the hub's own values, for the hub's life, in this order:
     //   1. instrument (previous, current), starting from (Acoustic, current):

@@ -1,9 +1,8 @@
-// The popups' canvas: the effects panel (pitch, reverb and tempo sliders)
-// and the place of the confirm popup. Both come and go through the popup
-// fader, over the blurred screens.
+// The effects panel (pitch, reverb and tempo sliders) on the popups' canvas.
+// It comes and goes through the popup fader, over the blurred screens.
 //
 //   Popups                          the canvas (sortOrder POPUP_SORT_ORDER), with
-//                                   FX, PitchCorrector and Blur
+//                                   FX and PitchCorrector
 //   Popups/Effects                  the effects popup (UI.fxPopup), y 0–660
 //   Popups/Effects/Dimmer           the shade over the game; a tap closes the popup
 //   Popups/Effects/Panel            the panel                  x 340–940, y 130–530
@@ -17,16 +16,12 @@
 // A slider's track runs from x 570 to 880; with two sliders (the Chords
 // mode) their middles are at y 326 and 414, with one (Song) at 370, with
 // three (Melody) at 282, 370 and 458.
-//   Popups/ConfirmPopup             the confirm popup's place (inactive, empty)
 #include "localization/LocalizeText.h"
-#include "platform/render/Texture.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/ScreenParts.h"
-#include "ui/Blur.h"
 #include "ui/FX.h"
 #include "ui/PitchCorrector.h"
 #include "ui/PopupManager.h"
@@ -148,15 +143,6 @@ void BuildEffectsPopup(GameParts& parts) {
         [fx](float v) { fx->Tempo(v); });
 
     effects->SetActive(false);
-
-    // ---- the confirm popup's place, filled by the locks ----
-    GameObject* confirm = Place(scene, "ConfirmPopup", popups, 0, 0, 1280, BANNER_TOP);
-    confirm->AddComponent<CanvasGroup>();
-    confirm->SetActive(false);
-
-    auto* blur = popups->AddComponent<ui::Blur>();
-    blur->popups = {effects, confirm};
-    blur->popupCanvas = popups->GetComponent<Canvas>();
 }
 
 }  // namespace scenes

@@ -10,7 +10,8 @@
 //                    that decodes a bank's clips when it is first chosen
 //   AdManager        the ad manager with the scene's ad-unit and test ids
 //   Canvas           the screens (sortOrder 0): Menu, Choose, Game
-//   Popups           the popups (sortOrder 10), with FX, PitchCorrector, Blur
+//   Popups           the popups (sortOrder 10): the effects panel and the
+//                    confirm popup, with FX, PitchCorrector and the Blur
 //   Overlay          the toast (sortOrder 20), above the popups
 //
 // The ads SDK puts its own canvas ("Ads") above all of these.
@@ -25,17 +26,20 @@
 #include "ads/AdManager.h"
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
+#include "catalog/RxPopup.h"
 #include "game/GameManager.h"
 #include "platform/app/Log.h"
 #include "platform/app/Resources.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/ScreenParts.h"
+#include "ui/Blur.h"
 #include "ui/PopupManager.h"
 #include "ui/Toast.h"
 #include "ui/UI.h"
@@ -171,12 +175,17 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
 
     // The popups first: the game screen's effects button opens one.
     BuildEffectsPopup(parts);
+    BuildConfirmPopup(parts);
+    auto* blur = parts.popups->AddComponent<ui::Blur>();
+    blur->popups = {&parts.effects->gameObject(), &parts.confirm->gameObject()};
+    blur->popupCanvas = parts.popups->GetComponent<Canvas>();
     BuildMenu(parts);
     BuildChoose(parts);
     BuildGameScreen(parts);
     BuildToast(scene, parts.overlay);
 
     hub->background = parts.background;
+    hub->rxPopup = parts.confirm;
 }
 
 }  // namespace scenes

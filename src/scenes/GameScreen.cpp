@@ -7,6 +7,8 @@
 //   Canvas/Game/TopBar/Acoustic|Bass|Electro|Rock
 //                                         instrument buttons (GuitarTweenGroupButtonButton)
 //                                         → UI.Set…, PlayUI.GuitarChange    120 × 80
+//   …/Bass|Electro|Rock/Lock              the lock while locked (LockedItem keyed
+//                                         "Bass", "Electric", "Rock")
 //   Canvas/Game/TopBar/PlayControls       UI.play, with PlayUI (song modes only)
 //   …/PlayControls/Play|Reset|Tracklist|Repeat
 //   Canvas/Game/TopBar/Effects            opens the effects popup (every mode)
@@ -15,11 +17,16 @@
 //   Canvas/Game/Chords                    UI.chords, with Chord and Chords  x 1050–1270
 //   Canvas/Game/Chords/Chord6/Content/<chord>   the six-string panel's buttons
 //   Canvas/Game/Chords/Chord4/Content/<chord>   the bass panel's buttons
+//   …/Content/<chord>/LockButton          the lock badge of a chord outside
+//                                         XPrefs::c6 (Chords' chord locks)
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "catalog/LockedItem.h"
+#include "catalog/XPrefs.h"
 #include "game/Chord.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
@@ -57,13 +64,15 @@ struct Instrument {
     const char* asset;
     GM::Guitar guitar;
     void (ui::UI::*set)();
+    // The item key of a lockable instrument; null: never locked.
+    const char* lockKey;
 };
 
 constexpr Instrument INSTRUMENTS[] = {
-    {"Acoustic", "acoustic", GM::Guitar::Acoustic, &ui::UI::SetAcoustic},
-    {"Bass", "bass", GM::Guitar::Bass, &ui::UI::SetBass},
-    {"Electro", "electro", GM::Guitar::Electro, &ui::UI::SetElectro},
-    {"Rock", "rock", GM::Guitar::Rock, &ui::UI::SetRock},
+    {"Acoustic", "acoustic", GM::Guitar::Acoustic, &ui::UI::SetAcoustic, nullptr},
+    {"Bass", "bass", GM::Guitar::Bass, &ui::UI::SetBass, "Bass"},
+    {"Electro", "electro", GM::Guitar::Electro, &ui::UI::SetElectro, "Electric"},
+    {"Rock", "rock", GM::Guitar::Rock, &ui::UI::SetRock, "Rock"},
 };
 
 // "am" → "Am", "cmaj7" → "Cmaj7": the chord as a player reads it.
@@ -142,6 +151,18 @@ void TopBar(GameParts& parts, GameObject* screen) {
             (ui->*instrument.set)();
             playUI->GuitarChange();
         });
+
+        // The instruments a fresh install locks: a lock in the corner, and
+        // the presses offer the video that unlocks them.
+        if (instrument.lockKey) {
+            GameObject* lock = Place(scene, "Lock", object, 120 - 32, 4, 28, 28);
+            Image* lockImage = AddImage(lock, "images/ui/icon-lock");
+            lockImage->raycastTarget = false;
+            lock->SetActive(false);
+            auto* item = object->AddComponent<catalog::LockedItem>();
+            item->lockImage = lockImage;
+            item->key = instrument.lockKey;
+        }
     }
 
     // Built before the screens: the popup exists.
@@ -185,6 +206,24 @@ void StringViews(GameParts& parts, GameObject* screen) {
     area->AddComponent<Guitar::Strings>(std::move(views));
 }
 
+// The chords a fresh install unlocks; every other chord gets a lock badge.
+bool FreeChord(const std::string& chord) {
+    std::istringstream free(catalog::XPrefs::c6);
+    for (std::string each; free >> each;) {
+        if (each == chord) return true;
+    }
+    return false;
+}
+
+// The badge over a locked chord button: the button dimmed, a lock in its
+// corner; a tap on it offers the video that unlocks the chord.
+void LockBadge(Scene& scene, GameObject* chordButton) {
+    GameObject* badge = Fill(scene, Guitar::Chords::LOCK_BUTTON, chordButton);
+    AddButton(badge, AddImage(badge, "", {}, Color{0.02f, 0.03f, 0.05f, 0.6f}), {});
+    GameObject* icon = Place(scene, "Icon", badge, CHORD_W - 30, 4, 26, 26);
+    AddImage(icon, "images/ui/icon-lock")->raycastTarget = false;
+}
+
 // One panel of chord buttons in two columns, scrolling when they do not fit.
 std::vector<Button*> ChordPanel(Scene& scene, GameObject* chords, const char* name,
                                 const std::vector<Guitar::Chord::Composition>& shapes,
@@ -224,6 +263,7 @@ std::vector<Button*> ChordPanel(Scene& scene, GameObject* chords, const char* na
         Button* button = AddButton(object, face, {});
         GameObject* text = Fill(scene, Guitar::Chords::CHORD_TEXT, object);
         AddText(text, Label(listed[i]->name), {.size = 28, .bold = true, .wrap = false});
+        if (!FreeChord(listed[i]->name)) LockBadge(scene, object);
         buttons.push_back(button);
     }
     return buttons;

@@ -16,6 +16,10 @@ class UI;
 class PopupManager;
 }  // namespace ui
 
+namespace catalog {
+class RxPopup;
+}
+
 namespace scenes {
 
 struct GameParts {
@@ -34,11 +38,14 @@ struct GameParts {
     platform::Image* background = nullptr;
     // Set by the effects popup.
     platform::CanvasGroup* effects = nullptr;
+    // Set by the confirm popup.
+    catalog::RxPopup* confirm = nullptr;
 };
 
 // Each builds its part of the scene and fills in its fields of `parts`, in
 // this order.
 void BuildEffectsPopup(GameParts& parts);
+void BuildConfirmPopup(GameParts& parts);
 void BuildMenu(GameParts& parts);
 void BuildChoose(GameParts& parts);
 void BuildGameScreen(GameParts& parts);

@@ -1,6 +1,7 @@
 #include "ui/UI.h"
 
 #include "ads/AdManager.h"
+#include "catalog/RxPopup.h"
 #include "game/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSource.h"
@@ -70,8 +71,9 @@ void UI::OnFrame() {
 void UI::BackKey() {
     if (IsActive(fxPopup)) {
         fxPopup->SetActive(false);
-    } else if (IsActive(rxPopup) && rxPopupClose) {
-        rxPopupClose();
+    } else if (catalog::RxPopup* popup = catalog::RxPopup::instance;
+               popup && IsActive(&popup->gameObject())) {
+        popup->Close();
     } else if (IsActive(chooseCanvasGroup)) {
         changeScreen(menuCanvasGroup, chooseCanvasGroup, 1);
     } else if (IsActive(gameCanvasGroup)) {

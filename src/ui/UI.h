@@ -18,7 +18,7 @@
 //
 // The back key, in the frame it goes down; the first row that matches acts:
 //   1. `fxPopup` is active           → deactivate it
-//   2. `rxPopup` is active           → rxPopupClose()
+//   2. the confirm popup is active   → RxPopup::instance->Close()
 //   3. the choose screen is active   → changeScreen(menu, choose, 1)
 //   4. the game screen is active     → changeScreen(menu, game, 1)
 //   5. the menu is active            → quit the application
@@ -29,7 +29,6 @@
 // `acousticGuitar`.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,11 +72,6 @@ class UI : public platform::Component {
     platform::GameObject* play = nullptr;
     // The effects panel; the back key closes it first.
     platform::GameObject* fxPopup = nullptr;
-    // The confirm popup of the rewarded unlock and what closes it (publishing
-    // its Skipped result): the back key's second row. Both stay null until
-    // the confirm popup is laid out with the scene; the row then never acts.
-    platform::GameObject* rxPopup = nullptr;
-    std::function<void()> rxPopupClose;
     // The caption of the privacy-policy button.
     platform::Text* policyText = nullptr;
     std::string urlMoreGames;

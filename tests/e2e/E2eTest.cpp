@@ -11,8 +11,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/AdManager.h"
@@ -20,6 +22,7 @@
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
 #include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/store/PlayerPrefs.h"
 #include "scenes/GameReset.h"
 #include "scenes/Scenes.h"
 #include "support/AudioAnalysis.h"
@@ -93,6 +96,15 @@ class GameScriptThreaded : public ::testing::Test {
     }
 
     fs::path wav() const { return _tmp / "run.wav"; }
+
+    // String values in the data folder's store before a run, as an earlier
+    // run of the game would have left them.
+    void Store(std::initializer_list<std::pair<const char*, const char*>> values) {
+        fs::create_directories(_tmp / "data");
+        ASSERT_TRUE(platform::PlayerPrefs::Open(_tmp / "data" / platform::PlayerPrefs::FILE_NAME));
+        for (const auto& [key, value] : values) platform::PlayerPrefs::SetString(key, value);
+        platform::PlayerPrefs::Reset();
+    }
 
     testutil::TempDir _tmp;
     std::string printed;
@@ -189,8 +201,10 @@ TEST_F(GameScriptThreaded, TheBackKeyWalksBackToTheMenuAndQuits) {
 }
 
 // Screen and instrument changes count on one counter; the 2nd, 4th and 6th
-// offer an interstitial, pressing the chosen instrument is no change.
+// offer an interstitial, pressing the chosen instrument is no change. The
+// player has unlocked the instruments in an earlier run.
 TEST_F(GameScriptThreaded, EverySecondChangeOffersAnInterstitial) {
+    Store({{"inited", "True"}, {"Bass", "unlock"}, {"Electric", "unlock"}});
     EXPECT_EQ(Run("interstitials.script"), 0) << printed;
     ASSERT_NE(ads::AdManager::instance, nullptr);
     EXPECT_EQ(ads::AdManager::instance->loadingsCount, 6);

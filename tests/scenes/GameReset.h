@@ -10,6 +10,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/backend/headless/EngineReset.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/PlayerPrefs.h"
 #include "playalong/Play.h"
 #include "recording/Recorder.h"
 #include "ui/FX.h"
@@ -25,6 +26,10 @@ inline void ResetGame() {
     platform::SceneManager::Reset();
     platform::MobileAds::Reset();
     testutil::ResetEngine();
+    // A fresh install's store: the next start of the game seeds it anew.
+    platform::PlayerPrefs::Reset();
+    platform::PlayerPrefs::DeleteAll();
+    platform::PlayerPrefs::Reset();
 
     GM::scene.Set(GM::Scene::Start);
     GM::guitar.Set(GM::Guitar::Acoustic);

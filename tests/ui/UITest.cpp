@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "catalog/RxPopup.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -359,18 +360,19 @@ TEST_F(UITest, BackKeyClosesOnlyTheEffectsPanel) {
 TEST_F(UITest, BackKeyClosesTheConfirmPopupBeforeTheScreen) {
     screens->changeScreen(game, menu, 0);
     platform::GameObject* confirm = Object("Confirm");
+    confirm->AddComponent<catalog::RxPopup>()->init();
     int closed = 0;
-    screens->rxPopup = confirm;
-    screens->rxPopupClose = [&] {
+    auto skipped = Ads()->_workaround.Subscribe([&](ads::AdManager::ShowResult result) {
+        EXPECT_EQ(result, ads::AdManager::ShowResult::Skipped);
         ++closed;
-        confirm->SetActive(false);
-    };
+    });
     fx->SetActive(true);
     Frame();
     PressBack();  // the effects panel comes first
     EXPECT_EQ(closed, 0);
     PressBack();
     EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(confirm->activeSelf());
     EXPECT_TRUE(Active(game));
     PressBack();
     EXPECT_EQ(closed, 1);

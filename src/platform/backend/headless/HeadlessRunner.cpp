@@ -24,6 +24,7 @@
 #include "platform/backend/headless/Script.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -127,6 +128,8 @@ class ScriptRun {
             return 1;
         }
         Application::SetDataDirOverride(dataDir);
+        // The store of this run's data folder, whatever was open before.
+        PlayerPrefs::Reset();
 
         std::unique_ptr<Renderer> renderer =
             Renderer::Software(HeadlessRunner::WIDTH, HeadlessRunner::HEIGHT);
@@ -170,6 +173,7 @@ class ScriptRun {
         audio.Stop();
         if (!_wav.Close(error) && code == 0) code = Fail(error);
         Renderer::SetCurrent(nullptr);
+        PlayerPrefs::Reset();
         Application::SetDataDirOverride({});
         // The `ads` settings and the SDK's thread end with the run.
         MobileAds::Reset();
