@@ -4,6 +4,8 @@
 // game can end up on. At 60 frames a second a frame has 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include "TempDataDir.h"
+
 #include "game/GameManager.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/backend/MainLoop.h"
@@ -25,6 +27,7 @@ void Settle(platform::MainLoop& loop, int frames) {
 
 // The game screen in chords mode, with the effects panel open or not.
 void PlayScreen(benchmark::State& state, bool effectsOpen) {
+    bench::TempDataDir data;
     platform::MobileAds::SetFillMode(platform::AdKind::Interstitial, platform::AdFillMode::NoFill);
     scenes::RegisterAll();
     platform::SceneManager::LoadNow(scenes::GAME);

@@ -30,7 +30,7 @@ void Chords::WireLocks() {
             if (!badge || chord.empty()) continue;
 
             platform::Stream<bool> state =
-                _activated.AsStream()
+                _readLocks.AsStream()
                     .StartWith(platform::Signal{})
                     .Select([chord](platform::Signal) { return IsUnlocked(chord); });
             platform::Stream<bool> unlock = platform::Streams::Empty<bool>();

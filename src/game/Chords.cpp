@@ -118,7 +118,10 @@ void Chords::Ubdate() {
     _wiring.Add(GameManager::guitar.AsStream()
                     .Select([](GameManager::Guitar g) { return g != GameManager::Guitar::Bass; })
                     .DistinctUntilChanged()
-                    .Subscribe([this](bool six) { ShowPanels(six); }));
+                    .Subscribe([this](bool six) {
+                        ShowPanels(six);
+                        _readLocks.Publish({});
+                    }));
 }
 
 void Chords::WirePanel(const std::vector<platform::Button*>& buttons) {
@@ -177,7 +180,7 @@ void Chords::OnActivate() {
     c6 = NONE;
     c4 = NONE;
     Strings::Unlit();
-    _activated.Publish({});
+    _readLocks.Publish({});
     _active.Add(GameManager::guitar.Subscribe([this](GameManager::Guitar g) {
         ShowPanels(g != GameManager::Guitar::Bass);
         SetChord(chordCurrent());

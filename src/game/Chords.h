@@ -22,8 +22,9 @@
 // Chord locks: a chord button with a child "LockButton" (a badge with a
 // button of its own, over the chord button) is locked in a mode unless the
 // int under the chord key "unlock" <mode digit> <chord> is 1. The badge
-// shows while the chord is locked in the current mode, read at creation and
-// at every activation. A tap on the badge opens the confirm popup; when the
+// shows while the chord is locked in the current mode, read at creation, at
+// every activation and whenever the other panel is shown (a chord of the
+// same name on both panels shares its key). A tap on the badge opens the confirm popup; when the
 // first result of the ad manager after the tap is Finished, 1 is stored
 // under the chord's key for the current mode, the popup closes and the badge
 // goes. Any other result leaves the chord locked.
@@ -150,8 +151,9 @@ class Chords : public platform::Component {
 
     // Made at creation, for the controller's life.
     platform::SubscriptionBag _wiring;
-    // Each activation of the controller.
-    platform::EventStream<platform::Signal> _activated;
+    // When the badges read their chords' keys again: each activation, each
+    // change of the panel shown.
+    platform::EventStream<platform::Signal> _readLocks;
     // Made at activation, until deactivation.
     platform::SubscriptionBag _active;
 };

@@ -5,15 +5,23 @@
 //
 // The runs start the ads SDK's event thread and the shared pool, hence the
 // suite's name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,7 +30,9 @@
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
 #include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
+#include "platform/ui/Text.h"
 #include "scenes/GameReset.h"
 #include "scenes/Scenes.h"
 #include "support/AudioAnalysis.h"
@@ -69,6 +79,26 @@ double Rms(const Audio& audio, std::size_t from, std::size_t n) {
     return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
 
+// The value of `key` in a store file, read by a connection of its own (as
+// another process sees the file); empty when it cannot be read.
+std::string StoredText(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            if (const unsigned char* text = sqlite3_column_text(statement, 0))
+                value = reinterpret_cast<const char*>(text);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
 class GameScriptThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -79,12 +109,17 @@ class GameScriptThreaded : public ::testing::Test {
 
     // Runs the script `name` of this folder from a fresh data folder; with
     // `audio`, the run's sound goes to wav().
-    int Run(const std::string& name, bool audio = false) {
+    // `language`, when given, is the run's --lang.
+    int Run(const std::string& name, bool audio = false, const std::string& language = "") {
         std::vector<std::string> args = {"--headless", "--script", ScriptFile(name).string(),
-                                         "--data-dir", (_tmp / "data").string()};
+                                         "--data-dir", dataDir().string()};
         if (audio) {
             args.push_back("--audio-out");
             args.push_back(wav().string());
+        }
+        if (!language.empty()) {
+            args.push_back("--lang");
+            args.push_back(language);
         }
         auto parsed = platform::CommandLine::Parse(args);
         EXPECT_TRUE(parsed.line) << parsed.error;
@@ -96,12 +131,27 @@ class GameScriptThreaded : public ::testing::Test {
     }
 
     fs::path wav() const { return _tmp / "run.wav"; }
+    fs::path dataDir() const { return _tmp / "data"; }
+
+    // The game's statics back to start-up between two runs of one test; the
+    // data folder stays.
+    static void Restart() {
+        gametest::ResetGame();
+        scenes::RegisterAll();
+    }
+
+    // The text of a label of the scene the last run left.
+    static std::string TextOf(const char* path) {
+        platform::GameObject* object = platform::SceneManager::Current().FindByPath(path);
+        auto* text = object ? object->GetComponent<platform::Text>() : nullptr;
+        return text ? text->text : "<no label " + std::string(path) + ">";
+    }
 
     // String values in the data folder's store before a run, as an earlier
     // run of the game would have left them.
     void Store(std::initializer_list<std::pair<const char*, const char*>> values) {
-        fs::create_directories(_tmp / "data");
-        ASSERT_TRUE(platform::PlayerPrefs::Open(_tmp / "data" / platform::PlayerPrefs::FILE_NAME));
+        fs::create_directories(dataDir());
+        ASSERT_TRUE(platform::PlayerPrefs::Open(dataDir() / platform::PlayerPrefs::FILE_NAME));
         for (const auto& [key, value] : values) platform::PlayerPrefs::SetString(key, value);
         platform::PlayerPrefs::Reset();
     }
@@ -118,6 +168,10 @@ constexpr double TAIL_FROM_END = 1.0;
 constexpr std::size_t TAIL_FRAMES = RATE * 8 / 10;
 
 constexpr std::array<int, 5> AM = {45, 52, 57, 60, 64};
+// The notes of f on the four upper strings, and those strings open: the
+// lower strings' fundamentals are weak in the samples.
+constexpr std::array<int, 4> F_UPPER = {53, 57, 60, 65};
+constexpr std::array<int, 4> OPEN_UPPER = {50, 55, 59, 64};
 // Its notes above the low A, whose fundamental is weak in the samples (a
 // twentieth of the others') and lost in a pitch shift.
 constexpr std::array<int, 4> AM_UPPER = {52, 57, 60, 64};
@@ -208,6 +262,78 @@ TEST_F(GameScriptThreaded, EverySecondChangeOffersAnInterstitial) {
     EXPECT_EQ(Run("interstitials.script"), 0) << printed;
     ASSERT_NE(ads::AdManager::instance, nullptr);
     EXPECT_EQ(ads::AdManager::instance->loadingsCount, 6);
+}
+
+// From a fresh install: the badge of the locked chord f opens the confirm
+// popup, OK plays the video to its reward, the badge goes and f plays; the
+// bass unlocks the same way. A later start keeps both unlocks.
+TEST_F(GameScriptThreaded, AVideoWatchedToTheRewardUnlocksForGood) {
+    ASSERT_EQ(Run("locks.script", true), 0) << printed;
+    const Audio audio = ReadWav(wav());
+    const std::size_t from = audio.FromEnd(CHORD_FROM_END);
+    const double weakest = WeakestPeak(audio, from, F_UPPER);
+    for (int open : OPEN_UPPER) {
+        EXPECT_LT(Magnitude(audio, from, RATE, testutil::NoteHz(open)), weakest / 10)
+            << "an open string sounds (note " << open << "): f was not chosen";
+    }
+
+    Restart();
+    EXPECT_EQ(Run("locks_kept.script"), 0) << printed;
+}
+
+// Without a video, OK ends in the "adnet_failed" toast in the system
+// language and the chord stays locked.
+TEST_F(GameScriptThreaded, WithoutAVideoTheToastSaysSoAndTheChordStaysLocked) {
+    struct Case {
+        const char* language;
+        const char* toast;
+    };
+    for (const Case& c :
+         {Case{"en", "Failed to load the video. Check internet connection"},
+          Case{"ru", "Не удалось загрузить видео. Проверьте соединение с интернетом"}}) {
+        SCOPED_TRACE(c.language);
+        Restart();
+        EXPECT_EQ(Run("locks_failed.script", false, c.language), 0) << printed;
+        EXPECT_EQ(TextOf("Overlay/Toast/Text"), c.toast);
+    }
+}
+
+// The game killed (SIGKILL) right after an unlock reaches the store loses
+// nothing: the next start shows it.
+TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
+    const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
+    ASSERT_TRUE(fs::exists(game)) << game;
+    fs::create_directories(dataDir());
+    const std::string script = ScriptFile("locks.script").string();
+    const std::string data = dataDir().string();
+    std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
+                                     "--data-dir", data.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(
+        posix_spawn(&pid, game.c_str(), &quiet, nullptr, const_cast<char**>(argv.data()), environ),
+        0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    // The bass is the run's second unlock; the chord f came before it.
+    const fs::path store = dataDir() / platform::PlayerPrefs::FILE_NAME;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool unlocked = false;
+    while (!unlocked && std::chrono::steady_clock::now() < deadline) {
+        unlocked = StoredText(store, "Bass") == "unlock";
+        if (!unlocked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(unlocked) << "the run never unlocked the bass";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended by itself";
+
+    Restart();
+    EXPECT_EQ(Run("locks_kept.script"), 0) << printed;
 }
 
 }  // namespace
