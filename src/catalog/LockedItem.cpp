@@ -23,7 +23,7 @@ void LockedItem::OnDestroy() {
 }
 
 platform::Button* LockedItem::button() const {
-    return gameObject().GetComponentInChildren<platform::Button>();
+    return gameObject().GetComponentInChildren<platform::Button>(true);
 }
 
 bool LockedItem::locked() const {

@@ -45,7 +45,8 @@ class LockedItem : public platform::Component, public ILocked {
     LockedItem() = default;
     LockedItem(const LockedItem& other);
 
-    // The first button on the item's object or below it; null without one.
+    // The first button on the item's object or below it, active or not (an
+    // unlock can arrive while the item's screen is hidden); null without one.
     platform::Button* button() const;
 
     bool locked() const override;
