@@ -24,10 +24,10 @@
 // int under the chord key "unlock" <mode digit> <chord> is 1. The badge
 // shows while the chord is locked in the current mode, read at creation, at
 // every activation and whenever the other panel is shown (a chord of the
-// same name on both panels shares its key). A tap on the badge opens the confirm popup; when the
-// first result of the ad manager after the tap is Finished, 1 is stored
-// under the chord's key for the current mode, the popup closes and the badge
-// goes. Any other result leaves the chord locked.
+// same name on both panels shares its key). A tap on the badge opens the
+// confirm popup; when the first result of the ad manager after the tap is
+// Finished, 1 is stored under the chord's key for the current mode, the
+// popup closes and the badge goes. Any other result leaves the chord locked.
 //
 // The mode's start (activation): the mixer schedules no song notes, both
 // panels back to "none" with every button unchosen, the strings unlit;
