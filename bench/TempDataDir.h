@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +19,12 @@ class TempDataDir {
     TempDataDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "fretline-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) _path = pattern;
+        if (!::mkdtemp(pattern.data())) {
+            // Without a folder of its own a benchmark would use the user's.
+            std::perror("cannot make a temporary data folder");
+            std::abort();
+        }
+        _path = pattern;
         platform::PlayerPrefs::Reset();
         platform::Application::SetDataDirOverride(_path);
     }
@@ -26,7 +32,7 @@ class TempDataDir {
         platform::PlayerPrefs::Reset();
         platform::Application::SetDataDirOverride({});
         std::error_code ignored;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
+        std::filesystem::remove_all(_path, ignored);
     }
     TempDataDir(const TempDataDir&) = delete;
     TempDataDir& operator=(const TempDataDir&) = delete;

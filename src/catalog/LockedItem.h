@@ -17,6 +17,7 @@
 #include <string>
 
 #include "catalog/ILocked.h"
+#include "catalog/XPrefs.h"
 #include "platform/rx/Subscription.h"
 #include "platform/scene/Component.h"
 
@@ -30,7 +31,7 @@ namespace catalog {
 class LockedItem : public platform::Component, public ILocked {
   public:
     // The two stored values of an item key.
-    static constexpr const char* lock = "lock";
+    static constexpr const char* lock = XPrefs::ITEM_LOCKED;
     static constexpr const char* unlock = "unlock";
 
     // ---- configuration (the scene's) ----

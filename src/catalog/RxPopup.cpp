@@ -10,6 +10,23 @@ namespace catalog {
 
 using Result = ads::AdManager::ShowResult;
 
+namespace {
+
+// Through the popup fader when there is one, at once otherwise.
+void Fade(RxPopup& popup, bool show) {
+    auto* group = popup.gameObject().GetComponent<platform::CanvasGroup>();
+    ui::PopupManager* fader = ui::PopupManager::instance;
+    if (!fader || !group) {
+        popup.gameObject().SetActive(show);
+    } else if (show) {
+        fader->Show(group);
+    } else {
+        fader->Hide(group);
+    }
+}
+
+}  // namespace
+
 RxPopup::~RxPopup() {
     if (instance == this) instance = nullptr;
 }
@@ -27,11 +44,7 @@ void RxPopup::Show() {
         platform::Log::Warning("confirm popup: none in the scene, nothing to show");
         return;
     }
-    auto* group = instance->gameObject().GetComponent<platform::CanvasGroup>();
-    if (ui::PopupManager::instance && group)
-        ui::PopupManager::instance->Show(group);
-    else
-        instance->gameObject().SetActive(true);
+    Fade(*instance, true);
 }
 
 platform::Stream<platform::Signal> RxPopup::Ask() {
@@ -50,11 +63,7 @@ void RxPopup::OK() {
 
 void RxPopup::Close() {
     if (ads::AdManager::instance) ads::AdManager::instance->_workaround.Publish(Result::Skipped);
-    auto* group = gameObject().GetComponent<platform::CanvasGroup>();
-    if (ui::PopupManager::instance && group)
-        ui::PopupManager::instance->Hide(group);
-    else
-        gameObject().SetActive(false);
+    Fade(*this, false);
 }
 
 }  // namespace catalog

@@ -32,9 +32,13 @@ std::vector<std::string> XPrefs::trackKeys() {
     return keys;
 }
 
+std::vector<std::string> XPrefs::freeChords() {
+    return Split(c6, ' ');
+}
+
 std::vector<std::string> XPrefs::chordsKeys() {
     std::vector<std::string> keys;
-    for (const std::string& chord : Split(c6, ' ')) {
+    for (const std::string& chord : freeChords()) {
         for (int mode = 0; mode < MODES; ++mode) keys.push_back(ChordKey(mode, chord));
     }
     return keys;
@@ -55,8 +59,9 @@ void XPrefs::Init() {
     using platform::PlayerPrefs;
     if (PlayerPrefs::HasKey(inited_key)) return;
     // The marker and the seeds reach the disk together: written one by one,
-    // a start killed after the marker would leave a fresh install with every
-    // chord locked for good.
+    // a start killed after the marker would leave the install without its
+    // seeds for good (the instruments never locked, the free chords' keys
+    // missing).
     PlayerPrefs::Batch batch;
     PlayerPrefs::SetString(inited_key, INITED_VALUE);
     const std::vector<std::string> earlier = prefsKeys();

@@ -10,7 +10,6 @@
 //   "melody_" <lockKey>          int     0 or absent: the track is locked
 //   an item's key ("Bass", …)    string  "lock": the item is locked; absent
 //                                        or other: unlocked
-//   "PrivacyPolicyAccepted"      int     1: the privacy policy was accepted
 //
 // A lock state only moves from locked to unlocked; only the first-run setup
 // writes a locked value. main thread
@@ -46,6 +45,8 @@ class XPrefs {
     static constexpr const char* ITEM_LOCKED = "lock";
     static constexpr int MODES = 4;
 
+    // The chords of `c6`, in order.
+    static std::vector<std::string> freeChords();
     // "melody_" + each name of `tracks`, in order (36 keys).
     static std::vector<std::string> trackKeys();
     // For each chord of `c6` in order, its key in the modes 0, 1, 2, 3

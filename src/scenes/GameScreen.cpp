@@ -21,7 +21,6 @@
 //                                         XPrefs::c6 (Chords' chord locks)
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,9 +69,9 @@ struct Instrument {
 
 constexpr Instrument INSTRUMENTS[] = {
     {"Acoustic", "acoustic", GM::Guitar::Acoustic, &ui::UI::SetAcoustic, nullptr},
-    {"Bass", "bass", GM::Guitar::Bass, &ui::UI::SetBass, "Bass"},
-    {"Electro", "electro", GM::Guitar::Electro, &ui::UI::SetElectro, "Electric"},
-    {"Rock", "rock", GM::Guitar::Rock, &ui::UI::SetRock, "Rock"},
+    {"Bass", "bass", GM::Guitar::Bass, &ui::UI::SetBass, catalog::XPrefs::ITEM_KEYS[0]},
+    {"Electro", "electro", GM::Guitar::Electro, &ui::UI::SetElectro, catalog::XPrefs::ITEM_KEYS[1]},
+    {"Rock", "rock", GM::Guitar::Rock, &ui::UI::SetRock, catalog::XPrefs::ITEM_KEYS[2]},
 };
 
 // "am" → "Am", "cmaj7" → "Cmaj7": the chord as a player reads it.
@@ -208,11 +207,8 @@ void StringViews(GameParts& parts, GameObject* screen) {
 
 // The chords a fresh install unlocks; every other chord gets a lock badge.
 bool FreeChord(const std::string& chord) {
-    std::istringstream free(catalog::XPrefs::c6);
-    for (std::string each; free >> each;) {
-        if (each == chord) return true;
-    }
-    return false;
+    const std::vector<std::string> free = catalog::XPrefs::freeChords();
+    return std::find(free.begin(), free.end(), chord) != free.end();
 }
 
 // The badge over a locked chord button: the button dimmed, a lock in its

@@ -132,7 +132,7 @@ class Stream {
     // For each value, the stream `selector(value)`; the values of all these
     // inner streams as they come, each running until it ends by itself.
     // Completes once the outer stream and every inner one have; an error of
-    // any ends everything.
+    // any, or thrown by `selector`, ends everything.
     template <class F>
     auto SelectMany(F selector) const;
     // One upstream subscription for all subscribers: the first subscriber

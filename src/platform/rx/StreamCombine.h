@@ -232,7 +232,17 @@ auto Stream<T>::SelectMany(F selector) const {
         };
         auto outer = source.Subscribe(Observer<T>(
             [state, down, endIfDone, selector](const T& value) {
-                const Inner next = selector(value);
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->disposed) return;
+                }
+                std::optional<Inner> next;
+                try {
+                    next.emplace(selector(value));
+                } catch (...) {
+                    down.OnError(std::current_exception());
+                    return;
+                }
                 auto slot = std::make_shared<SubscriptionSlot>();
                 std::uint64_t id = 0;
                 {
@@ -243,7 +253,7 @@ auto Stream<T>::SelectMany(F selector) const {
                 }
                 // An inner stream that ends while being subscribed has left
                 // the map already; its slot then disposes what Set hands it.
-                slot->Set(next.Subscribe(
+                slot->Set(next->Subscribe(
                     Observer<U>([down](const U& each) { down.OnNext(each); },
                                 [down](std::exception_ptr error) { down.OnError(error); },
                                 [state, id, endIfDone] {

@@ -48,6 +48,9 @@ struct Store {
     std::map<std::string, Value, std::less<>> values;
     int batchDepth = 0;          // Batch objects alive
     bool inTransaction = false;  // the outermost one began a transaction
+    // SQLite rolled the batch's transaction back after a failed write: the
+    // rest of the batch stays in memory, so that none of it is on the disk.
+    bool batchLost = false;
 };
 
 Store& S() {
@@ -320,12 +323,28 @@ Store& Opened() {
     return s;
 }
 
+// Whether writes go to the file now: a store backed by one, outside a batch
+// that SQLite has given up.
+bool Writable(const Store& s) {
+    return s.db && !s.batchLost;
+}
+
 // Runs a prepared write and logs when it fails.
 void Run(Store& s, sqlite3_stmt* statement, std::string_view key, const char* what) {
     int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Log::Error("store '" + s.path.string() + "': cannot " + what + " '" + std::string(key) +
                    "': " + sqlite3_errmsg(s.db) + "; the change lasts for this run only");
+        // Some faults (a full disk, an I/O error) make SQLite roll back the
+        // whole transaction: the batch's earlier writes are gone from the
+        // file, so its later ones must not reach it on their own.
+        if (s.inTransaction && sqlite3_get_autocommit(s.db)) {
+            s.inTransaction = false;
+            s.batchLost = true;
+            Log::Error("store '" + s.path.string() +
+                       "': the batch of writes was rolled back; all of it lasts for this run only");
+        }
+    }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
 }
@@ -358,7 +377,7 @@ bool Bound(Store& s, sqlite3_stmt* statement, int rc, std::string_view key, cons
 
 void Write(std::string_view key, Value value) {
     Store& s = Opened();
-    if (s.db) {
+    if (Writable(s)) {
         int rc = BindKey(s.upsert, key);
         if (rc == SQLITE_OK) rc = BindValue(s.upsert, value);
         if (Bound(s, s.upsert, rc, key, "store")) Run(s, s.upsert, key, "store");
@@ -421,7 +440,9 @@ PlayerPrefs::Batch::Batch() {
 
 PlayerPrefs::Batch::~Batch() {
     Store& s = S();
-    if (s.batchDepth == 0 || --s.batchDepth > 0 || !s.inTransaction) return;
+    if (s.batchDepth == 0 || --s.batchDepth > 0) return;
+    s.batchLost = false;
+    if (!s.inTransaction) return;
     s.inTransaction = false;
     char* error = nullptr;
     if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, &error) != SQLITE_OK) {
@@ -439,7 +460,7 @@ bool PlayerPrefs::HasKey(std::string_view key) {
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
     Store& s = Opened();
-    if (s.db && Bound(s, s.remove, BindKey(s.remove, key), key, "delete"))
+    if (Writable(s) && Bound(s, s.remove, BindKey(s.remove, key), key, "delete"))
         Run(s, s.remove, key, "delete");
     auto it = s.values.find(key);
     if (it != s.values.end()) s.values.erase(it);
@@ -447,7 +468,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
 
 void PlayerPrefs::DeleteAll() {
     Store& s = Opened();
-    if (s.db) Run(s, s.removeAll, "*", "delete");
+    if (Writable(s)) Run(s, s.removeAll, "*", "delete");
     s.values.clear();
 }
 
@@ -460,6 +481,7 @@ void PlayerPrefs::Reset() {
     Store& s = S();
     CloseDb(s);
     s.batchDepth = 0;
+    s.batchLost = false;
     s.values.clear();
     s.path.clear();
     s.opened = false;

@@ -5,12 +5,15 @@
 // - Typed: a value keeps the type it was written with. A Get of another type
 //   than the stored one returns the caller's default, as does a missing key.
 //   Setting a key with another type replaces the value and its type.
-// - Durable: every Set and Delete is committed before it returns (WAL journal
-//   with synchronous=FULL, so the commit is on the disk, not only in the
-//   page cache); a process killed right after a call loses nothing.
+// - Durable: every Set and Delete outside a Batch is committed before it
+//   returns (WAL journal with synchronous=FULL, so the commit is on the disk,
+//   not only in the page cache); a process killed right after a call loses
+//   nothing.
 // - Atomic batches: while a Batch lives, the writes are committed together
 //   when it ends, in one transaction: a process killed before that keeps
-//   none of them (reads see them at once as always).
+//   none of them (reads see them at once as always). A write that fails
+//   inside a batch and makes SQLite roll the transaction back keeps the
+//   whole batch, later writes included, in memory only (logged).
 // - Keys and string values are arbitrary bytes (NUL included) and are stored
 //   literally; they never become part of an SQL text.
 // - The store opens on first use. A file that is not a database of this

@@ -61,16 +61,12 @@ class UiEvent {
 
     // A code listener that lasts until the handle is disposed (disposing it
     // after the event is gone does nothing).
-    Subscription Subscribe(Listener fn) {
-        const ListenerId id = AddListener(std::move(fn));
-        return Subscription([weak = std::weak_ptr<CodeListeners>(_code), id] {
-            if (auto code = weak.lock()) code->Remove(id);
-        });
-    }
+    Subscription Subscribe(Listener fn) { return Listen(_code, std::move(fn)); }
 
     // The code listener's view as a stream: each Invoke is a value (a Signal
     // for an event without arguments). A subscription is a code listener
-    // until it is disposed; a stream of an event that is gone is empty.
+    // until it is disposed; a stream of an event that is gone delivers
+    // nothing.
     auto AsStream() requires(sizeof...(Args) <= 1) {
         using V =
             std::conditional_t<sizeof...(Args) == 0, Signal,
@@ -78,10 +74,7 @@ class UiEvent {
         return Stream<V>([weak = std::weak_ptr<CodeListeners>(_code)](const Observer<V>& down) {
             const std::shared_ptr<CodeListeners> code = weak.lock();
             if (!code) return Subscription();
-            const ListenerId id = code->Add([down](Args... args) { down.OnNext(V{args...}); });
-            return Subscription([weak, id] {
-                if (auto live = weak.lock()) live->Remove(id);
-            });
+            return Listen(code, [down](Args... args) { down.OnNext(V{args...}); });
         });
     }
 
@@ -126,6 +119,15 @@ class UiEvent {
             slots.clear();
         }
     };
+
+    // A code listener on `code` until the handle is disposed (disposing it
+    // after the event is gone does nothing).
+    static Subscription Listen(const std::shared_ptr<CodeListeners>& code, Listener fn) {
+        const ListenerId id = code->Add(std::move(fn));
+        return Subscription([weak = std::weak_ptr<CodeListeners>(code), id] {
+            if (auto live = weak.lock()) live->Remove(id);
+        });
+    }
 
     std::vector<std::shared_ptr<const Listener>> _configured;
     bool _configuredEnabled = true;

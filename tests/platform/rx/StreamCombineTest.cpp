@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -244,13 +245,23 @@ TEST_F(SwitchTest, SelectManyDisposesTheRunningInnerStreams) {
     EXPECT_EQ(once.completions, 1);
 }
 
-TEST_F(SwitchTest, SelectManyEndsOnAnInnerError) {
+TEST_F(SwitchTest, SelectManyEndsOnAnInnerErrorOrAThrowingSelector) {
     ManualSource<int> taps;
     auto sub = seen.Attach(taps.AsStream().SelectMany([this](int) { return first.AsStream(); }));
     taps.Next(1);
     first.Error("inner failed");
     EXPECT_EQ(seen.ErrorMessage(), "inner failed");
     EXPECT_EQ(taps.Active(), 0);
+
+    Recorder<int> thrown;
+    auto sub2 = thrown.Attach(taps.AsStream().SelectMany([this](int v) {
+        if (v == 2) throw std::runtime_error("no stream for 2");
+        return first.AsStream();
+    }));
+    taps.Next(1);
+    taps.Next(2);
+    EXPECT_EQ(thrown.ErrorMessage(), "no stream for 2");
+    EXPECT_EQ(taps.Active() + first.Active(), 0);
 }
 
 class ShareTest : public ::testing::Test {

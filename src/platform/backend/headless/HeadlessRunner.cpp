@@ -127,9 +127,16 @@ class ScriptRun {
             _err << "fretline: cannot make a temporary data folder\n";
             return 1;
         }
+        // The store of this run's data folder, whatever was open before, and
+        // nothing of it left open once the run ends, however it ends.
         Application::SetDataDirOverride(dataDir);
-        // The store of this run's data folder, whatever was open before.
         PlayerPrefs::Reset();
+        struct DataDirInUse {
+            ~DataDirInUse() {
+                PlayerPrefs::Reset();
+                Application::SetDataDirOverride({});
+            }
+        } dataDirInUse;
 
         std::unique_ptr<Renderer> renderer =
             Renderer::Software(HeadlessRunner::WIDTH, HeadlessRunner::HEIGHT);
@@ -173,8 +180,6 @@ class ScriptRun {
         audio.Stop();
         if (!_wav.Close(error) && code == 0) code = Fail(error);
         Renderer::SetCurrent(nullptr);
-        PlayerPrefs::Reset();
-        Application::SetDataDirOverride({});
         // The `ads` settings and the SDK's thread end with the run.
         MobileAds::Reset();
         return code;
