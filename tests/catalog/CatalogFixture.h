@@ -154,16 +154,11 @@ class CatalogFixture : public ::testing::Test {
     }
 
     std::filesystem::path StoreFile() const { return dir / PlayerPrefs::FILE_NAME; }
-    // The value stored under `key` as the file holds it ("<error>" when absent).
+    // The value stored under `key` as the file holds it ("<absent>" without one).
     std::string OnDisk(const std::string& key) const {
-        std::string quoted;
-        for (char c : key) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        return prefstest::QueryOne(StoreFile(),
-                                   "SELECT value FROM prefs WHERE key = '" + quoted + "'");
+        return prefstest::StoredOnDisk(StoreFile(), key);
     }
-    std::string Rows() const {
-        return prefstest::QueryOne(StoreFile(), "SELECT count(*) FROM prefs");
-    }
+    std::string Rows() const { return prefstest::RowsOnDisk(StoreFile()); }
 
     testutil::TempDir dir;
     platform::MainLoop loop;

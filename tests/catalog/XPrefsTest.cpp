@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +23,22 @@ using prefstest::Stored;
 
 class XPrefsTest : public prefstest::PlayerPrefsTest {
   protected:
-    std::string Rows() const { return QueryOne(StoreFile(), "SELECT count(*) FROM prefs"); }
+    std::string Rows() const { return prefstest::RowsOnDisk(StoreFile()); }
+
+    // The pages written to the store's write-ahead log so far: a 32-byte
+    // header, then a 24-byte header and a page a frame.
+    std::uintmax_t WalFrames() const {
+        const std::filesystem::path wal = StoreFile().string() + "-wal";
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(wal, error);
+        if (error || size < 32) return 0;
+        std::ifstream in(wal, std::ios::binary);
+        unsigned char header[12] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        const std::uintmax_t page =
+            (std::uintmax_t{header[8]} << 24) | (header[9] << 16) | (header[10] << 8) | header[11];
+        return page ? (size - 32) / (24 + page) : 0;
+    }
 
     // How many of the 76 chord keys the store holds.
     static int ChordKeysHeld() {
@@ -70,9 +88,13 @@ TEST_F(XPrefsTest, KeyListsHaveTheirSizesOrderAndExactSpelling) {
 }
 
 TEST_F(XPrefsTest, FirstRunOnAnEmptyStoreSeedsEightyKeysInOneGo) {
+    PlayerPrefs::HasKey("the store opens");
+    const std::uintmax_t before = WalFrames();
     XPrefs::Init();
-    // On the disk as soon as Init returns.
+    // On the disk as soon as Init returns, in one transaction: its pages go
+    // to the log once (a commit a key would log at least 80 pages).
     EXPECT_EQ(Rows(), "80");
+    EXPECT_LT(WalFrames() - before, 20u);
     EXPECT_EQ(QueryOne(StoreFile(),
                        "SELECT group_concat(key) FROM (SELECT key FROM prefs WHERE key NOT LIKE "
                        "'unlock%' ORDER BY key)"),

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
+#include "platform/store/PrefsFixture.h"
 #include "platform/ui/Text.h"
 #include "scenes/GameReset.h"
 #include "scenes/Scenes.h"
@@ -79,26 +79,6 @@ double Rms(const Audio& audio, std::size_t from, std::size_t n) {
     return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
 
-// The value of `key` in a store file, read by a connection of its own (as
-// another process sees the file); empty when it cannot be read.
-std::string StoredText(const fs::path& file, const char* key) {
-    sqlite3* db = nullptr;
-    std::string value;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &statement,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            if (const unsigned char* text = sqlite3_column_text(statement, 0))
-                value = reinterpret_cast<const char*>(text);
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
 class GameScriptThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,7 +87,8 @@ class GameScriptThreaded : public ::testing::Test {
     }
     void TearDown() override { gametest::ResetGame(); }
 
-    // Runs the script `name` of this folder from a fresh data folder; with
+    // Runs the script `name` of this folder with the test's data folder
+    // (fresh at the test's start, kept between its runs); with
     // `audio`, the run's sound goes to wav().
     // `language`, when given, is the run's --lang.
     int Run(const std::string& name, bool audio = false, const std::string& language = "") {
@@ -308,29 +289,39 @@ TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
     const std::string data = dataDir().string();
     std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
                                      "--data-dir", data.c_str(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    // What the run prints goes to a file, shown when the run goes wrong.
+    const std::string log = (_tmp / "run.log").string();
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&output, 1, 2);
     pid_t pid = 0;
     ASSERT_EQ(
-        posix_spawn(&pid, game.c_str(), &quiet, nullptr, const_cast<char**>(argv.data()), environ),
+        posix_spawn(&pid, game.c_str(), &output, nullptr, const_cast<char**>(argv.data()), environ),
         0);
-    posix_spawn_file_actions_destroy(&quiet);
+    posix_spawn_file_actions_destroy(&output);
 
-    // The bass is the run's second unlock; the chord f came before it.
+    // The bass is the run's second unlock; the chord f came before it. A
+    // sanitizer build runs many times slower, hence the long deadline.
     const fs::path store = dataDir() / platform::PlayerPrefs::FILE_NAME;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     bool unlocked = false;
-    while (!unlocked && std::chrono::steady_clock::now() < deadline) {
-        unlocked = StoredText(store, "Bass") == "unlock";
-        if (!unlocked) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    kill(pid, SIGKILL);
+    bool ended = false;
     int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(unlocked) << "the run never unlocked the bass";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended by itself";
+    while (!unlocked && !ended && std::chrono::steady_clock::now() < deadline) {
+        unlocked = prefstest::StoredOnDisk(store, "Bass") == "unlock";
+        if (!unlocked) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(unlocked) << "the run never unlocked the bass:\n" << testutil::ReadFile(log);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended by itself:\n"
+                                                                    << testutil::ReadFile(log);
 
     Restart();
     EXPECT_EQ(Run("locks_kept.script"), 0) << printed;

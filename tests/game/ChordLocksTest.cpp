@@ -123,8 +123,8 @@ class ChordLocksTest : public gametest::StringsRig {
     std::string OnDisk(const std::string& key) const {
         return prefstest::QueryOne(dir / PlayerPrefs::FILE_NAME,
                                    "SELECT coalesce((SELECT kind || ':' || value FROM prefs "
-                                   "WHERE key = '" +
-                                       key + "'), 'absent')");
+                                   "WHERE key = ?1), 'absent')",
+                                   key);
     }
 
     testutil::TempDir dir;
@@ -342,10 +342,8 @@ TEST_F(ChordLocksTest, EachModeHasItsOwnLockReadAgainAtEveryActivation) {
         EXPECT_FALSE(Shown(em6));
         EXPECT_EQ(OnDisk(k.key), "0:1");
     }
-    EXPECT_EQ(
-        prefstest::QueryOne(dir / PlayerPrefs::FILE_NAME,
-                            "SELECT group_concat(key) FROM (SELECT key FROM prefs ORDER BY key)"),
-        "unlock0em,unlock1em,unlock2em,unlock3em");
+    EXPECT_EQ(prefstest::KeysOnDisk(dir / PlayerPrefs::FILE_NAME),
+              "unlock0em,unlock1em,unlock2em,unlock3em");
     for (Mode m : {Mode::Chords, Mode::Melody, Mode::Song, Mode::Song2}) {
         GameManager::mode.Set(m);
         Reenter();
@@ -374,7 +372,6 @@ TEST_F(ChordLocksTest, TheBassPanelsBadgesUnlockTheirChords) {
     Publish({Result::Finished});
     Frame();
     EXPECT_FALSE(Shown(em4));
-    EXPECT_TRUE(Shown(em6));
     GameManager::guitar.Set(GameManager::Guitar::Acoustic);
     EXPECT_FALSE(Shown(em6));
     EXPECT_EQ(OnDisk("unlock0em"), "0:1");

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/app/TempDir.h"
 
@@ -15,15 +17,20 @@ namespace {
 class DataHome : public ::testing::Environment {
   public:
     void SetUp() override {
+        if (const char* before = std::getenv("XDG_DATA_HOME")) _before = before;
         _dir = std::make_unique<testutil::TempDir>();
         ::setenv("XDG_DATA_HOME", _dir->Path().c_str(), 1);
     }
     void TearDown() override {
-        ::unsetenv("XDG_DATA_HOME");
+        if (_before)
+            ::setenv("XDG_DATA_HOME", _before->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         _dir.reset();
     }
 
   private:
+    std::optional<std::string> _before;
     std::unique_ptr<testutil::TempDir> _dir;
 };
 

@@ -102,7 +102,7 @@ TEST_F(PlayerPrefsTest, SettingAnotherTypeReplacesValueAndType) {
         }
         PlayerPrefs::Reset();
     }
-    EXPECT_EQ(QueryOne(StoreFile(), "SELECT count(*) FROM prefs"), "9");
+    EXPECT_EQ(RowsOnDisk(StoreFile()), "9");
 }
 
 // A batch's writes reach the file together when the outermost batch ends;
@@ -121,9 +121,7 @@ TEST_F(PlayerPrefsTest, ABatchCommitsItsWritesTogetherAtItsEnd) {
         EXPECT_EQ(PlayerPrefs::GetString("b"), "2");
         EXPECT_EQ(QueryOne(StoreFile(), "SELECT group_concat(key) FROM prefs"), "before");
     }
-    EXPECT_EQ(
-        QueryOne(StoreFile(), "SELECT group_concat(key) FROM (SELECT key FROM prefs ORDER BY key)"),
-        "a,b");
+    EXPECT_EQ(KeysOnDisk(StoreFile()), "a,b");
 
     {
         PlayerPrefs::Batch cut;
@@ -132,7 +130,7 @@ TEST_F(PlayerPrefsTest, ABatchCommitsItsWritesTogetherAtItsEnd) {
     }
     EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
     PlayerPrefs::SetInt("after", 3);
-    EXPECT_EQ(QueryOne(StoreFile(), "SELECT count(*) FROM prefs"), "3");
+    EXPECT_EQ(RowsOnDisk(StoreFile()), "3");
 }
 
 // --- Keys -------------------------------------------------------------------
@@ -223,12 +221,11 @@ TEST_F(PlayerPrefsTest, OddKeysAndValuesAreStoredLiterally) {
         }
         PlayerPrefs::Reset();
     }
-    EXPECT_EQ(QueryOne(StoreFile(), "SELECT count(*) FROM prefs"),
-              std::to_string(2 * std::size(odd)));
+    EXPECT_EQ(RowsOnDisk(StoreFile()), std::to_string(2 * std::size(odd)));
 
     for (const std::string& key : odd) PlayerPrefs::DeleteKey(key);
     PlayerPrefs::Reset();
-    EXPECT_EQ(QueryOne(StoreFile(), "SELECT count(*) FROM prefs"), std::to_string(std::size(odd)));
+    EXPECT_EQ(RowsOnDisk(StoreFile()), std::to_string(std::size(odd)));
     EXPECT_FALSE(PlayerPrefs::HasKey("it's"));
     EXPECT_EQ(PlayerPrefs::GetInt("int:it's", -1), 3);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -105,13 +106,18 @@ inline void Exec(const fs::path& file, const std::string& sql) {
     ASSERT_EQ(rc, SQLITE_OK) << message << " in " << sql;
 }
 
-// The first column of the first row of `sql` on `file`, as text.
-inline std::string QueryOne(const fs::path& file, const std::string& sql) {
+// The first column of the first row of `sql` on `file`, as text, read by a
+// connection of its own (as another process sees the file); `key`, when
+// given, is bound to ?1. "<error>" when the file cannot be read.
+inline std::string QueryOne(const fs::path& file, const std::string& sql,
+                            std::string_view key = {}) {
     sqlite3* db = nullptr;
     std::string result = "<error>";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            (key.empty() || sqlite3_bind_text64(statement, 1, key.data(), key.size(),
+                                                SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK) &&
             sqlite3_step(statement) == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(statement, 0);
             result = text ? reinterpret_cast<const char*>(text) : "<null>";
@@ -120,6 +126,20 @@ inline std::string QueryOne(const fs::path& file, const std::string& sql) {
     }
     sqlite3_close(db);
     return result;
+}
+
+// The value of `key` as `file` holds it; "<absent>" without such a row.
+inline std::string StoredOnDisk(const fs::path& file, std::string_view key) {
+    return QueryOne(file, "SELECT coalesce((SELECT value FROM prefs WHERE key = ?1), '<absent>')",
+                    key);
+}
+
+// How many keys `file` holds, and all of them sorted, joined by commas.
+inline std::string RowsOnDisk(const fs::path& file) {
+    return QueryOne(file, "SELECT count(*) FROM prefs");
+}
+inline std::string KeysOnDisk(const fs::path& file) {
+    return QueryOne(file, "SELECT group_concat(key) FROM (SELECT key FROM prefs ORDER BY key)");
 }
 
 }  // namespace prefstest
