@@ -45,6 +45,11 @@ using platform::GameObject;
 using platform::PlayerPrefs;
 using Result = ads::AdManager::ShowResult;
 
+// Frames that take the local SDK past the load of a video, and a shown
+// video past its reward.
+inline constexpr double VIDEO_LOADED = platform::MobileAds::DEFAULT_LOAD_DELAY + 0.1;
+inline constexpr double VIDEO_WATCHED = platform::MobileAds::DEFAULT_REWARDED_DURATION + 0.1;
+
 // Another ILocked on an item's object: the item's target. Counts the calls
 // it gets; Unlock makes it unlocked.
 class CountingLocked : public platform::Component, public catalog::ILocked {

@@ -160,7 +160,7 @@ class LockedItemThreaded : public catalogtest::AdsFixture {
     Item& LockedBass() {
         PlayerPrefs::SetString("Bass", "lock");
         Item& bass = MakeItem("Bass", "Bass");
-        Run(0.6);
+        Run(catalogtest::VIDEO_LOADED);
         EXPECT_TRUE(bass.LockShown());
         EXPECT_TRUE(manager->rewardBasedVideo->IsLoaded());
         return bass;
@@ -193,14 +193,14 @@ TEST_F(LockedItemThreaded, ClosingThePopupLeavesItLockedAndTheNextTapAsksAgain) 
 
     // That tap's wait ended with the close: a reward after it unlocks nothing.
     manager->ShowReward();
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     ExpectStillLocked(bass);
 
-    Run(0.6);
+    Run(catalogtest::VIDEO_LOADED);
     bass.button->Press();
     EXPECT_TRUE(PopupShown());
     popup->OK();
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     EXPECT_FALSE(bass.item->locked());
     EXPECT_EQ(OnDisk("Bass"), "unlock");
 }
@@ -249,7 +249,7 @@ TEST_F(LockedItemThreaded, AWatchedVideoUnlocksForGood) {
     bass.button->Press();
     popup->OK();
     Record();
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     ASSERT_EQ(results, (std::vector<Result>{Result::Finished, Result::Skipped}));
 
     EXPECT_FALSE(bass.item->locked());
@@ -264,9 +264,9 @@ TEST_F(LockedItemThreaded, AWatchedVideoUnlocksForGood) {
     EXPECT_FALSE(PopupShown());
 
     // Later results change nothing.
-    Run(0.6);
+    Run(catalogtest::VIDEO_LOADED);
     manager->ShowReward();
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     manager->_workaround.Publish(Result::Skipped);
     Frame();
     EXPECT_FALSE(bass.item->locked());
@@ -278,24 +278,24 @@ TEST_F(LockedItemThreaded, SeveralTapsBeforeTheRewardUnlockTheTargetOnce) {
     PlayerPrefs::SetString("Track", "lock");
     Item& track = MakeItem("Track", "Track");
     auto* target = track.object->AddComponent<CountingLocked>();
-    Run(0.6);
+    Run(catalogtest::VIDEO_LOADED);
     ASSERT_EQ(target->locks, 1);
     for (int tap = 0; tap < 3; ++tap) {
         track.button->Press();
         Frame();
     }
     popup->OK();
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     EXPECT_EQ(target->unlocks, 1);
     EXPECT_EQ(target->locks, 1);
     // Unlocked through the target, not through the item's own key.
     EXPECT_EQ(OnDisk("Track"), "lock");
 
-    Run(0.6);
+    Run(catalogtest::VIDEO_LOADED);
     track.button->Press();
     EXPECT_FALSE(PopupShown());
     manager->ShowReward();
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     EXPECT_EQ(target->unlocks, 1);
 }
 
@@ -305,7 +305,7 @@ TEST_F(LockedItemThreaded, AnItemUnlockedWhileHiddenRunsItsActionsWhenShownAgain
     popup->OK();
     // The item's screen goes while the video plays.
     bass.object->SetActive(false);
-    Run(3.1);
+    Run(catalogtest::VIDEO_WATCHED);
     EXPECT_EQ(OnDisk("Bass"), "unlock");
     EXPECT_FALSE(bass.LockShown());
 

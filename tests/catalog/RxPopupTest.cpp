@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/CatalogFixture.h"
+#include "platform/app/Log.h"
 
 namespace {
 
@@ -29,7 +30,11 @@ platform::Subscription Listen(Answer& answer) {
 class RxPopupTest : public catalogtest::CatalogFixture {};
 
 TEST_F(RxPopupTest, ShowFadesInThroughThePopupFaderOrOpensAtOnceWithoutIt) {
-    RxPopup::Show();  // no popup yet: only logged
+    {
+        platform::Log::Capture log;
+        RxPopup::Show();
+        EXPECT_TRUE(log.Contains({"confirm popup", "nothing to show"}));
+    }
 
     MakePopupManager();
     MakePopup();
@@ -64,7 +69,7 @@ TEST_F(RxPopupTest, AskWithoutAnAdManagerShowsThePopupAndEndsAtOnce) {
 class RxPopupThreaded : public catalogtest::AdsFixture {};
 
 TEST_F(RxPopupThreaded, OKAsksForAVideoAndHidesThePopupAtOnce) {
-    Run(0.6);
+    Run(catalogtest::VIDEO_LOADED);
     RxPopup::Show();
     Run(0.3);
     popup->OK();
@@ -73,7 +78,7 @@ TEST_F(RxPopupThreaded, OKAsksForAVideoAndHidesThePopupAtOnce) {
 }
 
 TEST_F(RxPopupThreaded, ClosePublishesSkippedAndFadesOut) {
-    Run(0.6);
+    Run(catalogtest::VIDEO_LOADED);
     RxPopup::Show();
     Run(0.3);
     Record();
