@@ -87,23 +87,26 @@ class ChordLocksTest : public gametest::StringsRig {
         Enter();
     }
 
+    // A chord button, with a lock badge when `locked`.
     static platform::Button* ChordButton(platform::GameObject* panel, const std::string& label,
                                          bool locked) {
-        platform::Scene& scene = platform::SceneManager::Current();
-        platform::GameObject* object = scene.CreateObject("Button" + label, panel);
-        object->AddComponent<platform::RectTransform>();
-        object->AddComponent<platform::Image>();
-        auto* button = object->AddComponent<platform::Button>();
-        platform::GameObject* text = scene.CreateObject(Chords::CHORD_TEXT, object);
-        text->AddComponent<platform::RectTransform>();
-        text->AddComponent<platform::Text>()->text = label;
+        platform::Button* button = StringsRig::ChordButton(panel, label);
         if (locked) {
-            platform::GameObject* badge = scene.CreateObject(Chords::LOCK_BUTTON, object);
+            platform::GameObject* badge = platform::SceneManager::Current().CreateObject(
+                Chords::LOCK_BUTTON, &button->gameObject());
             badge->AddComponent<platform::RectTransform>();
             badge->AddComponent<platform::Image>();
             badge->AddComponent<platform::Button>();
         }
         return button;
+    }
+
+    // A table case's fresh start in the built mode: an empty store, the
+    // popup shut, the mode entered again.
+    void StartOver() {
+        PlayerPrefs::DeleteAll();
+        popup->SetActive(false);
+        Reenter();
     }
 
     static platform::GameObject* Badge(const platform::Button* button) {
@@ -229,9 +232,7 @@ TEST_F(ChordLocksTest, AnyOtherFirstResultLeavesTheChordLockedAndALaterTapAsksAg
     Enter();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        PlayerPrefs::DeleteAll();
-        popup->SetActive(false);
-        Reenter();
+        StartOver();
         ASSERT_TRUE(Shown(em6));
 
         Tap(em6);
@@ -289,9 +290,7 @@ TEST_F(ChordLocksTest, ResultsPublishedBeforeTheTapDoNotCount) {
     Enter();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        PlayerPrefs::DeleteAll();
-        popup->SetActive(false);
-        Reenter();
+        StartOver();
 
         Publish({Result::Finished});
         if (k.deliveredBeforeTheTap) Frame();

@@ -65,8 +65,9 @@ class ChordsTest : public gametest::StringsRig {
         mode->SelectChord = selected;
         mode->UnselectChord = unselected;
         for (const char* label : {"Am", "C", "Em"})
-            mode->Chord6Buttons.push_back(Button(six, label));
-        for (const char* label : {"none", "E"}) mode->Chord4Buttons.push_back(Button(four, label));
+            mode->Chord6Buttons.push_back(ChordButton(six, label));
+        for (const char* label : {"none", "E"})
+            mode->Chord4Buttons.push_back(ChordButton(four, label));
         Show();
     }
 
@@ -80,18 +81,6 @@ class ChordsTest : public gametest::StringsRig {
     void Enter() {
         modeObject->SetActive(true);
         Frame();
-    }
-
-    static platform::Button* Button(platform::GameObject* panel, const std::string& label) {
-        platform::Scene& scene = platform::SceneManager::Current();
-        platform::GameObject* object = scene.CreateObject("Button" + label, panel);
-        object->AddComponent<platform::RectTransform>();
-        object->AddComponent<platform::Image>();
-        auto* button = object->AddComponent<platform::Button>();
-        platform::GameObject* text = scene.CreateObject(Chords::CHORD_TEXT, object);
-        text->AddComponent<platform::RectTransform>();
-        text->AddComponent<platform::Text>()->text = label;
-        return button;
     }
 
     static std::shared_ptr<platform::Sprite> Look(const platform::Button* button) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Chords.h"
 #include "game/GameManager.h"
 #include "game/String.h"
 #include "game/Strings.h"
@@ -24,10 +25,12 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace gametest {
@@ -104,6 +107,20 @@ class StringsRig : public ::testing::Test {
 
     // A pointer sliding in a straight line in `steps` moves, pressed first
     // (the mouse too) and lifted at the end.
+    // A chord button on `panel` as the game screen lays one out: a button
+    // with a "ChordText" label child showing `label`.
+    static platform::Button* ChordButton(platform::GameObject* panel, const std::string& label) {
+        platform::Scene& scene = platform::SceneManager::Current();
+        platform::GameObject* object = scene.CreateObject("Button" + label, panel);
+        object->AddComponent<platform::RectTransform>();
+        object->AddComponent<platform::Image>();
+        auto* button = object->AddComponent<platform::Button>();
+        platform::GameObject* text = scene.CreateObject(Guitar::Chords::CHORD_TEXT, object);
+        text->AddComponent<platform::RectTransform>();
+        text->AddComponent<platform::Text>()->text = label;
+        return button;
+    }
+
     static void Slide(int pointer, platform::Vec2 from, platform::Vec2 to, int steps = 60) {
         platform::EventSystem::PointerDown(pointer, from);
         for (int i = 1; i <= steps; ++i) {

@@ -103,6 +103,19 @@ struct SwitchState {
     bool outerDone = false;
 };
 
+// The outer stream of Switch or SelectMany has completed: the end follows
+// once no inner stream runs any more.
+template <class State, class End>
+auto OuterDone(const std::shared_ptr<State>& state, End endIfDone) {
+    return [state, endIfDone] {
+        {
+            std::lock_guard lock(state->mutex);
+            state->outerDone = true;
+        }
+        endIfDone();
+    };
+}
+
 // The inner streams of one SelectMany subscription still running.
 struct SelectManyState {
     std::mutex mutex;
@@ -194,13 +207,7 @@ auto Stream<T>::Switch() const requires detail::StreamTraits<T>::IS_STREAM {
                     })));
             },
             [down](std::exception_ptr error) { down.OnError(error); },
-            [state, endIfDone] {
-                {
-                    std::lock_guard lock(state->mutex);
-                    state->outerDone = true;
-                }
-                endIfDone();
-            }));
+            detail::OuterDone(state, endIfDone)));
         auto parts = std::vector<Subscription>();
         parts.push_back(std::move(outer));
         parts.push_back(Subscription([inner] { inner->Dispose(); }));
@@ -270,13 +277,7 @@ auto Stream<T>::SelectMany(F selector) const {
                                 })));
             },
             [down](std::exception_ptr error) { down.OnError(error); },
-            [state, endIfDone] {
-                {
-                    std::lock_guard lock(state->mutex);
-                    state->outerDone = true;
-                }
-                endIfDone();
-            }));
+            detail::OuterDone(state, endIfDone)));
         auto parts = std::vector<Subscription>();
         parts.push_back(std::move(outer));
         parts.push_back(Subscription([state] {
