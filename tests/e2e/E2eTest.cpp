@@ -81,10 +81,7 @@ double Rms(const Audio& audio, std::size_t from, std::size_t n) {
 
 class GameScriptThreaded : public ::testing::Test {
   protected:
-    void SetUp() override {
-        gametest::ResetGame();
-        scenes::RegisterAll();
-    }
+    void SetUp() override { Restart(); }
     void TearDown() override { gametest::ResetGame(); }
 
     // Runs the script `name` of this folder with the test's data folder

@@ -120,17 +120,22 @@ def ring_d(x, y, w, h, r, t):
                                                           max(0.0, r - t))
 
 
-def panels():
-    out = {}
-
-    svg = Svg(200, 80, "ui/button: the main amber button; its label is drawn on top; "
-                       "nine-slice border 24")
+def _amber_button(svg):
+    """The amber 200 x 80 button face, with its shadow, shine and rim."""
     svg.rect(0, 2, 200, 78, rx=20, fill="#9a5a00")
     body = svg.linear("body", 0, 0, 0, 1, [(0, "#ffd060"), (0.55, AMBER), (1, "#f29a00")])
     svg.rect(0, 0, 200, 76, rx=20, fill=body)
     shine = svg.linear("shine", 0, 0, 0, 1, [(0, "#ffffff", 0.5), (0.7, "#ffffff", 0)])
     svg.rect(5, 3, 190, 40, rx=16, fill=shine)
     svg.path(ring_d(0, 0, 200, 76, 20, 1.5), fill="#fff0c0", fill_rule="evenodd", opacity=0.6)
+
+
+def panels():
+    out = {}
+
+    svg = Svg(200, 80, "ui/button: the main amber button; its label is drawn on top; "
+                       "nine-slice border 24")
+    _amber_button(svg)
     out["ui/button"] = svg
 
     svg = Svg(200, 80, "ui/button-dark: the secondary dark button with an amber rim; its label "
@@ -145,12 +150,7 @@ def panels():
 
     svg = Svg(200, 80, "ui/icon-apply: amber go button with a right arrow at its right end "
                        "(a label sits on the rest); nine-slice border 24")
-    svg.rect(0, 2, 200, 78, rx=20, fill="#9a5a00")
-    body = svg.linear("body", 0, 0, 0, 1, [(0, "#ffd060"), (0.55, AMBER), (1, "#f29a00")])
-    svg.rect(0, 0, 200, 76, rx=20, fill=body)
-    shine = svg.linear("shine", 0, 0, 0, 1, [(0, "#ffffff", 0.5), (0.7, "#ffffff", 0)])
-    svg.rect(5, 3, 190, 40, rx=16, fill=shine)
-    svg.path(ring_d(0, 0, 200, 76, 20, 1.5), fill="#fff0c0", fill_rule="evenodd", opacity=0.6)
+    _amber_button(svg)
     # the arrow stays within the right border (x 176-200)
     svg.path("M178 38H192M186 30.5L193.5 38L186 45.5", fill="none", stroke=STAGE,
              stroke_width=4, stroke_linecap="round", stroke_linejoin="round")
