@@ -59,7 +59,7 @@ void BM_MixerCallback32Voices(benchmark::State& state) {
         clips.push_back(platform::AudioClip::FromSamples(
             std::to_string(note), 2, 44100, std::vector<float>(44100 * 20 * 2, 0.01f)));
     }
-    auto* bank = object->AddComponent<Midi::Sound>(Guitar::GameManager::Guitar::Acoustic, clips);
+    auto* bank = object->AddComponent<Midi::Sound>(Midi::Instrument::Acoustic, clips);
     MIDIPlayer::inst.store(bank);
     MIDIPlayer::song2.store(true);
     for (int note = 40; note < 72; ++note)

@@ -6,25 +6,62 @@ target_compile_options(fretline_options INTERFACE -Wall -Wextra -Wpedantic)
 if(FRETLINE_WERROR)
     target_compile_options(fretline_options INTERFACE -Werror)
 endif()
-target_include_directories(fretline_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fretline_options INTERFACE Threads::Threads)
+
+# Headers are reached through include roots in the build folder, never
+# through src/ itself. The engine layer is one root every target sees:
+# <build>/include/platform/platform -> src/platform. Each library of the game
+# has a root of its own holding links to its folders' headers only, and a
+# target sees the roots of the libraries it links (they pass on with the
+# link). So a folder that includes a header of a library it does not link,
+# one above it, fails to compile: the header is not found.
+set(FRETLINE_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${FRETLINE_INCLUDE_ROOT}/platform)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/platform ${FRETLINE_INCLUDE_ROOT}/platform/platform
+    SYMBOLIC)
+target_include_directories(fretline_options INTERFACE ${FRETLINE_INCLUDE_ROOT}/platform)
 
 # fretline_library(<target> DIR <folder under src/> [DIR ...] [DEPS <targets>...])
 # One static library from the .cpp files of the folders named (not their
-# subfolders); folders with headers only make an interface library.
+# subfolders); folders with headers only make an interface library. A folder
+# outside platform/ gets the include root described above, with a link to
+# each of its headers (not its subfolders'); a folder that does not exist is
+# an error.
 function(fretline_library name)
     cmake_parse_arguments(ARG "" "" "DIR;DEPS" ${ARGN})
     set(sources)
+    set(root ${FRETLINE_INCLUDE_ROOT}/${name})
+    set(own_root FALSE)
+    file(REMOVE_RECURSE ${root})
     foreach(dir IN LISTS ARG_DIR)
+        if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${dir})
+            message(FATAL_ERROR "fretline_library(${name}): there is no folder src/${dir}")
+        endif()
         file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
         list(APPEND sources ${found})
+        if(NOT dir MATCHES "^platform/")
+            set(own_root TRUE)
+            file(MAKE_DIRECTORY ${root}/${dir})
+            file(GLOB headers RELATIVE ${PROJECT_SOURCE_DIR}/src/${dir} CONFIGURE_DEPENDS
+                ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
+            foreach(header IN LISTS headers)
+                file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${dir}/${header} ${root}/${dir}/${header}
+                    SYMBOLIC)
+            endforeach()
+        endif()
     endforeach()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_link_libraries(${name} PUBLIC fretline_options ${ARG_DEPS})
+        if(own_root)
+            target_include_directories(${name} PUBLIC ${root})
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_link_libraries(${name} INTERFACE fretline_options ${ARG_DEPS})
+        if(own_root)
+            target_include_directories(${name} INTERFACE ${root})
+        endif()
     endif()
 endfunction()
 

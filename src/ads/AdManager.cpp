@@ -12,6 +12,7 @@
 #include "platform/app/Log.h"
 #include "platform/rx/MainThread.h"
 #include "platform/rx/Rx.h"
+#include "ui/Shell.h"
 #include "ui/Toast.h"
 
 namespace ads {
@@ -56,6 +57,10 @@ AdManager::~AdManager() {
 
 void AdManager::OnCreate() {
     instance = this;
+    // The shell paces interstitials through whichever manager is live.
+    ui::Shell::sceneLoading = [] {
+        if (instance) instance->SceneLoading();
+    };
 }
 
 void AdManager::OnDestroy() {

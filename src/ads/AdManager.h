@@ -83,7 +83,9 @@ class AdManager : public platform::Component {
     static platform::AdRequest adRequest();
 
     // One step of interstitial pacing: counts the change and, on every second
-    // one (the 2nd, 4th, ...), offers the interstitial through Show().
+    // one (the 2nd, 4th, ...), offers the interstitial through Show(). The
+    // shell asks it of the live manager (ui::Shell::sceneLoading, registered
+    // at creation).
     void SceneLoading();
     // Shows the current interstitial if it has finished loading; otherwise
     // does nothing.

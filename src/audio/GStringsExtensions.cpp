@@ -1,11 +1,9 @@
 #include "audio/GStringsExtensions.h"
 
-#include "game/GameManager.h"
-
 namespace GStrings {
 
 std::span<const Extensions::Row> Extensions::ranges() {
-    if (Guitar::GameManager::isBassWorkaround()) return bass;
+    if (instrument() == Midi::Instrument::Bass) return bass;
     return guitar;
 }
 

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "audio/Extension.h"
-#include "audio/MIDIPlayer.h"
 #include "audio/GStringsExtensions.h"
+#include "audio/MIDIPlayer.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 
@@ -24,15 +24,15 @@ int NoteOfName(const std::string& name) {
     return value;
 }
 
-const char* InstrumentName(Guitar::GameManager::Guitar g) {
+const char* InstrumentName(Instrument g) {
     switch (g) {
-        case Guitar::GameManager::Guitar::Acoustic:
+        case Instrument::Acoustic:
             return "acoustic";
-        case Guitar::GameManager::Guitar::Bass:
+        case Instrument::Bass:
             return "bass";
-        case Guitar::GameManager::Guitar::Electro:
+        case Instrument::Electro:
             return "electro";
-        case Guitar::GameManager::Guitar::Rock:
+        case Instrument::Rock:
             return "rock";
     }
     return "?";
@@ -40,8 +40,7 @@ const char* InstrumentName(Guitar::GameManager::Guitar g) {
 
 }  // namespace
 
-Sound::Sound(Guitar::GameManager::Guitar instrument,
-             std::vector<std::shared_ptr<platform::AudioClip>> clipList,
+Sound::Sound(Instrument instrument, std::vector<std::shared_ptr<platform::AudioClip>> clipList,
              std::shared_ptr<platform::Sprite> casualPicture,
              std::shared_ptr<platform::Sprite> xmasPicture)
     : clips(std::move(clipList)),

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "audio/IMIDI2AudioSource.h"
-#include "game/GameManager.h"
+#include "audio/Instrument.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/Component.h"
@@ -38,8 +38,7 @@ class Sound : public platform::Component, public IMIDI2AudioSource {
 
     Sound() = default;
     // A bank for `instrument` with its clips and pictures.
-    Sound(Guitar::GameManager::Guitar instrument,
-          std::vector<std::shared_ptr<platform::AudioClip>> clipList,
+    Sound(Instrument instrument, std::vector<std::shared_ptr<platform::AudioClip>> clipList,
           std::shared_ptr<platform::Sprite> casualPicture = nullptr,
           std::shared_ptr<platform::Sprite> xmasPicture = nullptr);
     // Copies the configuration; the copy's cache starts empty.
@@ -48,7 +47,7 @@ class Sound : public platform::Component, public IMIDI2AudioSource {
 
     // ---- configuration (the scene's) ----
     std::vector<std::shared_ptr<platform::AudioClip>> clips;
-    Guitar::GameManager::Guitar guitar = Guitar::GameManager::Guitar::Acoustic;
+    Instrument guitar = Instrument::Acoustic;
     std::shared_ptr<platform::Sprite> casual;
     std::shared_ptr<platform::Sprite> xmas;
 

@@ -5,6 +5,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "ui/PopupManager.h"
+#include "ui/Shell.h"
 
 namespace catalog {
 
@@ -37,6 +38,13 @@ void RxPopup::OnDestroy() {
 
 void RxPopup::init() {
     instance = this;
+    // The back key closes whichever popup is the instance while it shows.
+    ui::Shell::closePopup = [] {
+        RxPopup* popup = instance;
+        if (!popup || !popup->gameObject().activeInHierarchy()) return false;
+        popup->Close();
+        return true;
+    };
 }
 
 void RxPopup::Show() {

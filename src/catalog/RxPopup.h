@@ -27,7 +27,8 @@ class RxPopup : public platform::Component {
 
     ~RxPopup() override;
 
-    // Makes this popup the `instance`.
+    // Makes this popup the `instance` and lets the shell's back key close
+    // it (ui::Shell::closePopup).
     void init();
 
     // Shows `instance`; without one, only logs.

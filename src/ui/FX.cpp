@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/GameManager.h"
+#include "hub/GameState.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Slider.h"
@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-using Mode = Guitar::GameManager::Mode;
+using Mode = Guitar::GameState::Mode;
 
 void Show(platform::Component* component, bool shown) {
     if (component) component->gameObject().SetActive(shown);
@@ -37,9 +37,9 @@ platform::AudioMixer& FX::Mixer() const {
 }
 
 void FX::OnFirstActive() {
-    _subscriptions.Add(Guitar::GameManager::mode.Subscribe(
+    _subscriptions.Add(Guitar::GameState::mode.Subscribe(
         [this](Mode mode) { ApplyMode(static_cast<int>(mode)); }));
-    _subscriptions.Add(Guitar::GameManager::onPlay.Subscribe([this] { ResetSliders(); }));
+    _subscriptions.Add(Guitar::GameState::onPlay.Subscribe([this] { ResetSliders(); }));
 }
 
 void FX::ApplyMode(int mode) {

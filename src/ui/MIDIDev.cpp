@@ -3,14 +3,14 @@
 #include <string>
 
 #include "audio/MIDIPlayer.h"
-#include "game/GameManager.h"
+#include "hub/GameState.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
 namespace ui {
 
 void MIDIDev::OnFirstActive() {
-    _subscriptions.Add(Guitar::GameManager::loaded.Subscribe([this] {
+    _subscriptions.Add(Guitar::GameState::loaded.Subscribe([this] {
         ShowBpm();
         if (slider) slider->SetValue(0.0f);
     }));
@@ -18,7 +18,7 @@ void MIDIDev::OnFirstActive() {
 }
 
 void MIDIDev::ShowBpm() {
-    const Midi::MIDIPlayer* player = Guitar::GameManager::loaded.Value();
+    const Midi::MIDIPlayer* player = Guitar::GameState::loaded.Value();
     if (!player) player = Midi::MIDIPlayer::instance;
     if (!player || !text) return;
     text->text = std::to_string(player->bpm());

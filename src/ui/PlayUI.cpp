@@ -1,10 +1,10 @@
 #include "ui/PlayUI.h"
 
-#include "ads/AdManager.h"
-#include "game/GameManager.h"
+#include "hub/GameState.h"
+#include "hub/Play.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
-#include "playalong/Play.h"
+#include "ui/Shell.h"
 
 namespace ui {
 
@@ -17,8 +17,8 @@ void PlayUI::OnFirstActive() {
                 platform::Image* face = _play ? _play->GetComponent<platform::Image>() : nullptr;
                 if (face) face->sprite = playing ? pauseSprite : playSprite;
             }));
-    _subscriptions.Add(Guitar::GameManager::mode.Subscribe([this](Guitar::GameManager::Mode m) {
-        const bool shown = m != Guitar::GameManager::Mode::Chords;
+    _subscriptions.Add(Guitar::GameState::mode.Subscribe([this](Guitar::GameState::Mode m) {
+        const bool shown = m != Guitar::GameState::Mode::Chords;
         for (platform::GameObject* control : {_play, traclkist, repeat}) {
             if (control) control->SetActive(shown);
         }
@@ -34,7 +34,7 @@ void PlayUI::Reset() {
 }
 
 void PlayUI::GuitarChange() {
-    if (ads::AdManager::instance) ads::AdManager::instance->SceneLoading();
+    Shell::SceneLoading();
     guitar.Publish();
 }
 

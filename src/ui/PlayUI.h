@@ -47,7 +47,7 @@ class PlayUI : public platform::Component {
     void Play();
     void Reset();
     // An instrument button of the game screen: one step of interstitial
-    // pacing, then publish on `guitar`.
+    // pacing (Shell::sceneLoading), then publish on `guitar`.
     void GuitarChange();
 
   protected:

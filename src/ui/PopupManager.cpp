@@ -1,6 +1,6 @@
 #include "ui/PopupManager.h"
 
-#include "game/GameManager.h"
+#include "hub/GameState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenManager.h"
@@ -32,7 +32,7 @@ void PopupManager::OnDestroy() {
 }
 
 void PopupManager::OnFirstActive() {
-    _subscriptions.Add(Guitar::GameManager::exitPlay.Subscribe([this] { Hide(guitars); }));
+    _subscriptions.Add(Guitar::GameState::exitPlay.Subscribe([this] { Hide(guitars); }));
 }
 
 void PopupManager::Show(platform::CanvasGroup* cg) {

@@ -1,8 +1,6 @@
 #include "ui/UI.h"
 
-#include "ads/AdManager.h"
-#include "catalog/RxPopup.h"
-#include "game/GameManager.h"
+#include "hub/GameState.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
@@ -13,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/GuitarTweenGroupButtonButton.h"
+#include "ui/Shell.h"
 #include "ui/TweenGroupButton.h"
 #include "util/Alpha.h"
 
@@ -20,7 +19,7 @@ namespace ui {
 
 namespace {
 
-using GM = Guitar::GameManager;
+using GM = Guitar::GameState;
 
 bool IsActive(const platform::GameObject* object) {
     return object && object->activeInHierarchy();
@@ -71,9 +70,8 @@ void UI::OnFrame() {
 void UI::BackKey() {
     if (IsActive(fxPopup)) {
         fxPopup->SetActive(false);
-    } else if (catalog::RxPopup* popup = catalog::RxPopup::instance;
-               popup && IsActive(&popup->gameObject())) {
-        popup->Close();
+    } else if (Shell::closePopup && Shell::closePopup()) {
+        // The confirm popup was showing; it is fading out.
     } else if (IsActive(chooseCanvasGroup)) {
         changeScreen(menuCanvasGroup, chooseCanvasGroup, 1);
     } else if (IsActive(gameCanvasGroup)) {
@@ -147,7 +145,7 @@ void UI::back(std::shared_ptr<platform::Sprite> sprite) {
 }
 
 void UI::changeScreen(platform::CanvasGroup* show, platform::CanvasGroup* hide, int mode) {
-    if (ads::AdManager::instance) ads::AdManager::instance->SceneLoading();
+    Shell::SceneLoading();
     if (mode == 1) {
         if (show) {
             platform::TweenManager::KillTarget(show);

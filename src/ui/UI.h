@@ -19,6 +19,7 @@
 // The back key, in the frame it goes down; the first row that matches acts:
 //   1. `fxPopup` is active           → deactivate it
 //   2. the confirm popup is active   → RxPopup::instance->Close()
+//      (asked through Shell::closePopup, which the popup registers)
 //   3. the choose screen is active   → changeScreen(menu, choose, 1)
 //   4. the game screen is active     → changeScreen(menu, game, 1)
 //   5. the menu is active            → quit the application
@@ -103,7 +104,8 @@ class UI : public platform::Component {
     void Click();
 
     // Switches screens (null groups are skipped):
-    //   1. one step of interstitial pacing (AdManager::SceneLoading);
+    //   1. one step of interstitial pacing (AdManager::SceneLoading, through
+    //      Shell::sceneLoading);
     //   2. `mode` 1 crossfades: show's alpha 0 and activated, then tweened to
     //      1 over SHOW_FADE; hide's alpha tweened to 0 over HIDE_FADE, then
     //      hide is deactivated. Interactable flags are left alone. A fade

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/GStringsExtensions.h"
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
-#include "game/GameManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/scene/GameObject.h"
@@ -40,7 +40,7 @@ inline void ResetEngineStatics() {
         row[0].store(0.0);
         row[1].store(0.0);
     }
-    Guitar::GameManager::guitar.Set(Guitar::GameManager::Guitar::Acoustic);
+    GStrings::Extensions::SetInstrument(Midi::Instrument::Acoustic);
 }
 
 class EngineFixture : public ::testing::Test {
@@ -61,8 +61,7 @@ class EngineFixture : public ::testing::Test {
     Midi::Sound* MakeBank(int low, int high, int frames, float value = 0.25f) {
         std::vector<std::shared_ptr<platform::AudioClip>> clips;
         for (int note = low; note <= high; ++note) clips.push_back(Constant(note, frames, value));
-        bank = object->AddComponent<Midi::Sound>(Guitar::GameManager::Guitar::Acoustic,
-                                                 std::move(clips));
+        bank = object->AddComponent<Midi::Sound>(Midi::Instrument::Acoustic, std::move(clips));
         Midi::MIDIPlayer::inst.store(bank);
         return bank;
     }

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameManager.h"
-
 namespace {
 
-using G = Guitar::GameManager::Guitar;
+using G = Midi::Instrument;
 using GStrings::Extensions;
 
 class GStringsExtensionsTest : public ::testing::Test {
   protected:
-    void TearDown() override { Guitar::GameManager::guitar.Set(G::Acoustic); }
+    void TearDown() override { Extensions::SetInstrument(G::Acoustic); }
 };
 
 TEST_F(GStringsExtensionsTest, StringOfANote) {
@@ -26,7 +24,7 @@ TEST_F(GStringsExtensionsTest, StringOfANote) {
         {G::Bass, 67, 3},     {G::Bass, 68, 0},     {G::Bass, 88, 0},
     };
     for (const Case& c : cases) {
-        Guitar::GameManager::guitar.Set(c.instrument);
+        Extensions::SetInstrument(c.instrument);
         EXPECT_EQ(Extensions::GetStringIdx(static_cast<std::uint8_t>(c.note)), c.string)
             << static_cast<int>(c.instrument) << " note " << c.note;
     }
@@ -35,11 +33,11 @@ TEST_F(GStringsExtensionsTest, StringOfANote) {
 TEST_F(GStringsExtensionsTest, TableInForceFollowsTheInstrument) {
     EXPECT_EQ(Extensions::ranges().size(), 6u);
     EXPECT_EQ(Extensions::ranges()[5][0], 64);
-    Guitar::GameManager::guitar.Set(G::Bass);
+    Extensions::SetInstrument(G::Bass);
     ASSERT_EQ(Extensions::ranges().size(), 4u);
     EXPECT_EQ(Extensions::ranges()[3][0], 43);
     EXPECT_EQ(Extensions::ranges()[3][1], 67);
-    Guitar::GameManager::guitar.Set(G::Rock);
+    Extensions::SetInstrument(G::Rock);
     EXPECT_EQ(Extensions::ranges().size(), 6u);
 }
 

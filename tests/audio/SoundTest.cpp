@@ -8,6 +8,7 @@
 
 #include "audio/AudioTestSupport.h"
 #include "audio/Extension.h"
+#include "audio/GStringsExtensions.h"
 #include "platform/app/Application.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Sprite.h"
@@ -18,7 +19,7 @@ using audiotest::Constant;
 using Midi::Extension;
 using Midi::Sound;
 using platform::AudioClip;
-using G = Guitar::GameManager::Guitar;
+using G = Midi::Instrument;
 
 std::shared_ptr<AudioClip> Ramp(int note, int channels, int frames) {
     std::vector<float> data(static_cast<std::size_t>(channels * frames));
@@ -106,7 +107,7 @@ TEST_F(SoundTest, UnloadedClipFailsUntilItLoads) {
 TEST_F(SoundTest, StringsFollowTheInstrumentInForce) {
     Sound* b = MakeBank(28, 88, 2);
     EXPECT_EQ(b->Strings(45), 1);
-    Guitar::GameManager::guitar.Set(G::Bass);
+    GStrings::Extensions::SetInstrument(G::Bass);
     EXPECT_EQ(b->Strings(45), 3);
 }
 

@@ -8,6 +8,7 @@
 
 #include "ads/AdManager.h"
 #include "game/GameManager.h"
+#include "hub/Play.h"
 #include "platform/backend/MainLoop.h"
 #include "platform/backend/headless/EngineReset.h"
 #include "platform/scene/GameObject.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "playalong/Play.h"
 #include "ui/FX.h"
 #include "ui/PitchCorrector.h"
 #include "ui/TweenGroupButton.h"

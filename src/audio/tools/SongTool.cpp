@@ -11,10 +11,10 @@
 #include <optional>
 #include <system_error>
 
+#include "audio/GStringsExtensions.h"
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "audio/tools/AudioFileWriter.h"
-#include "audio/GStringsExtensions.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/rx/ThreadPool.h"
 #include "platform/scene/GameObject.h"
@@ -22,8 +22,6 @@
 #include "platform/scene/SceneManager.h"
 
 namespace Midi {
-
-using Instrument = Guitar::GameManager::Guitar;
 
 namespace {
 
@@ -78,7 +76,7 @@ class LoadedSong {
                 << ": not a usable MIDI file: the division is not in ticks per quarter note\n";
             return SongTool::CODE_BAD_FILE;
         }
-        Guitar::GameManager::guitar.Set(options.instrument);
+        GStrings::Extensions::SetInstrument(options.instrument);
         if (!MIDIPlayer::LoadMidiNMT(std::move(*origin), std::move(*working), options.rate,
                                      SongTool::LowestNote(options.instrument),
                                      SongTool::HighestNote(options.instrument))) {

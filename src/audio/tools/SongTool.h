@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameManager.h"
+#include "audio/Instrument.h"
 
 namespace Midi {
 
@@ -43,7 +43,7 @@ class SongTool {
         std::string command;
         std::string file;
         std::string output;
-        Guitar::GameManager::Guitar instrument = Guitar::GameManager::Guitar::Acoustic;
+        Instrument instrument = Instrument::Acoustic;
         int rate = 44100;
         double tempoOffset = 0.0;
     };
@@ -56,9 +56,9 @@ class SongTool {
     // Parses `args`; false with the reason in `error`.
     static bool Parse(const std::vector<std::string>& args, Options& options, std::string& error);
     // The instrument's folder name and its playable range.
-    static const char* InstrumentName(Guitar::GameManager::Guitar instrument);
-    static std::uint8_t LowestNote(Guitar::GameManager::Guitar instrument);
-    static std::uint8_t HighestNote(Guitar::GameManager::Guitar instrument);
+    static const char* InstrumentName(Instrument instrument);
+    static std::uint8_t LowestNote(Instrument instrument);
+    static std::uint8_t HighestNote(Instrument instrument);
 
   private:
     static int Song(const Options& options, std::ostream& out, std::ostream& err);

@@ -2,7 +2,8 @@
 // controls: whether the song is stopped, playing, or running on to its next
 // note, and the signal raised when the song has ended and been re-initialised.
 // The engine that publishes on them comes with the song modes; the values
-// exist from the start of the run so the controls can follow them now.
+// exist from the start of the run so the controls can follow them now, and
+// sit with the hub's state, below both the controls and the modes.
 // main thread
 #pragma once
 
