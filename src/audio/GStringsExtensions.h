@@ -17,8 +17,6 @@
 
 namespace GStrings {
 
-class String;
-
 class Extensions {
   public:
     using Row = std::array<std::uint8_t, 2>;
@@ -39,20 +37,6 @@ class Extensions {
     // The first row, from row 0 upward, whose highest note is at or above
     // `note`; 0 when none is (a note above the top string).
     static int GetStringIdx(std::uint8_t note);
-
-    // ---- on string views (defined with the views, in game/); main thread ----
-    // A view whose `idx` has no row in the table in force counts as having
-    // no string: Open gives 0, Contains false, SetChord empties its note.
-    // The open note of the view's string: column 0 of row `idx`.
-    static std::uint8_t Open(const String& string);
-    // Column 0 <= note <= column 1 of row `idx`.
-    static bool Contains(const String& string, std::uint8_t note);
-    // The first view whose `idx` is GetStringIdx(note); null when none is.
-    static String* Get(std::span<String* const> strings, std::uint8_t note);
-    // Gives the view the note it sounds at fret `pos`: the open note + pos;
-    // a negative pos (−1: not part of the chord) or a note above 127
-    // empties it.
-    static void SetChord(String& string, int pos);
 
   private:
     // Constant-initialised, so it holds Acoustic before any other static of

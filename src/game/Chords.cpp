@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "audio/GStringsExtensions.h"
 #include "audio/MIDIPlayer.h"
 #include "game/Chord.h"
 #include "game/GameManager.h"
 #include "game/String.h"
+#include "game/StringExtensions.h"
 #include "game/Strings.h"
 #include "platform/app/Log.h"
 #include "platform/audio/AudioMixer.h"
@@ -102,7 +102,7 @@ void Chords::SetChord(const std::string& name) {
     for (std::size_t i = 0; i < pairs; ++i) {
         GStrings::String* view = views[i];
         if (!view) continue;
-        GStrings::Extensions::SetChord(*view, frets[i]);
+        GStrings::StringExtensions::SetChord(*view, frets[i]);
         view->ForceSampleLoading();
     }
 }

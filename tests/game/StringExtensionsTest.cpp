@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "audio/GStringsExtensions.h"
 #include "game/GameManager.h"
 #include "game/String.h"
+#include "game/StringExtensions.h"
 
 namespace {
 
-using GStrings::Extensions;
+using Extensions = GStrings::StringExtensions;
 using Guitar::GameManager;
 
 class StringExtensionsTest : public ::testing::Test {
