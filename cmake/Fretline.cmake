@@ -66,11 +66,15 @@ function(fretline_library name)
 endfunction()
 
 # fretline_test_folder(DIR <folder under tests/> [DEPS <targets>...])
+# A folder that does not exist is an error; one without tests adds nothing.
 # The tests of one folder compile once into an object library. They all link
 # into fretline_tests; each folder also gets its own runner, tests_<folder>
 # (slashes become underscores), built only on request, for quick turns.
 function(fretline_test_folder)
     cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+    if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR})
+        message(FATAL_ERROR "fretline_test_folder: there is no folder tests/${ARG_DIR}")
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
     if(NOT sources)
         return()
