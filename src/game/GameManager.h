@@ -63,16 +63,35 @@ class GameManager : public platform::Component {
     // shared: one subscription to `scene` serves all their subscribers; it is
     // made when the first subscriber arrives and so also delivers the current
     // scene once.
-    static inline platform::Stream<platform::Signal> onPlay =
-        scene.AsStream()
-            .Where([](Scene s) { return s == Scene::Play; })
+    static platform::Stream<platform::Signal> SceneSignal(bool play) {
+        return scene.AsStream()
+            .Where([play](Scene s) { return (s == Scene::Play) == play; })
             .Select([](Scene) { return platform::Signal{}; })
             .Share();
-    static inline platform::Stream<platform::Signal> exitPlay =
-        scene.AsStream()
-            .Where([](Scene s) { return s != Scene::Play; })
-            .Select([](Scene) { return platform::Signal{}; })
-            .Share();
+    }
+    static inline platform::Stream<platform::Signal> onPlay = SceneSignal(true);
+    static inline platform::Stream<platform::Signal> exitPlay = SceneSignal(false);
+
+    // Back to the start of the run (tests and fresh runs, main thread): no
+    // instance, every value at its start-up value, and no subscriber left
+    // but the class's own (the thread mirror, and onPlay / exitPlay made
+    // anew).
+    static void ResetRunState() {
+        instance = nullptr;
+        scene.Clear();
+        guitar.Clear();
+        mode.Clear();
+        loaded.Clear();
+        track.Clear();
+        scene.Set(Scene::Start);
+        guitar.Set(Guitar::Acoustic);
+        mode.Set(Mode::Chords);
+        loaded.Set(nullptr);
+        track.Set(nullptr);
+        onPlay = SceneSignal(true);
+        exitPlay = SceneSignal(false);
+        _guitarMirror = MirrorGuitar();
+    }
 
     // True while `guitar` is Bass; follows `guitar` at every read. any thread
     static bool isBassWorkaround() { return _guitarNow.load() == Guitar::Bass; }
@@ -135,8 +154,10 @@ class GameManager : public platform::Component {
     // with the class, ahead of every other subscriber, so it changes inside
     // Set before anyone is told of the new value.
     static inline std::atomic<Guitar> _guitarNow{Guitar::Acoustic};
-    static inline platform::Subscription _guitarMirror =
-        guitar.Subscribe([](Guitar g) { _guitarNow.store(g); });
+    static platform::Subscription MirrorGuitar() {
+        return guitar.Subscribe([](Guitar g) { _guitarNow.store(g); });
+    }
+    static inline platform::Subscription _guitarMirror = MirrorGuitar();
 };
 
 }  // namespace Guitar
