@@ -72,13 +72,7 @@ std::vector<std::size_t> Counts() {
 class GameSceneReloadThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
-        gametest::ResetGame();
-        scenes::RegisterAll();
-        SceneManager::Register(scenes::GAME, [](Scene& scene) {
-            scenes::GameSceneSettings settings;
-            settings.loadSamples = false;
-            scenes::BuildGameScene(scene, settings);
-        });
+        gametest::ResetWithLayoutOnly();
         SceneManager::Register(EMPTY, [](Scene&) {});
         // No interstitial over the screens.
         MobileAds::SetFillMode(AdKind::Interstitial, AdFillMode::NoFill);
