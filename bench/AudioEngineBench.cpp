@@ -50,7 +50,7 @@ std::vector<std::uint8_t> GeneratedSong(int events) {
 }
 
 void BM_MixerCallback32Voices(benchmark::State& state) {
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
     platform::AudioMixer mixer;
     auto* object = platform::SceneManager::Current().CreateObject("MIDIPlayer");
     auto* player = object->AddComponent<MIDIPlayer>(&mixer);
@@ -73,12 +73,12 @@ void BM_MixerCallback32Voices(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     }
     MIDIPlayer::inst.store(nullptr);
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
 }
 BENCHMARK(BM_MixerCallback32Voices)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSong10000Events(benchmark::State& state) {
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
     platform::AudioMixer mixer;
     auto* object = platform::SceneManager::Current().CreateObject("MIDIPlayer");
     object->AddComponent<MIDIPlayer>(&mixer);
@@ -93,7 +93,7 @@ void BM_LoadSong10000Events(benchmark::State& state) {
         benchmark::DoNotOptimize(
             MIDIPlayer::LoadMidiNMT(std::move(*origin), std::move(*working), 44100, 40, 88));
     }
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
 }
 BENCHMARK(BM_LoadSong10000Events)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,7 @@ std::shared_ptr<AudioClip> Tone(const char* name, float hz) {
 
 void BM_AudioMixerRender(benchmark::State& state) {
     constexpr int FRAMES = AudioFormat::BUFFER_FRAMES;
-    SceneManager::Reset();
+    SceneManager::ResetRunState();
     AudioMixer mixer;
     mixer.Start(AudioFormat::SAMPLE_RATE, FRAMES);
     mixer.SetGuitarRenderer([phase = 0.0f](float* buffer, int frames, int channels) mutable {
@@ -72,7 +72,7 @@ void BM_AudioMixerRender(benchmark::State& state) {
     state.counters["misses"] = static_cast<double>(mixer.MissCount());
 
     mixer.Stop();
-    SceneManager::Reset();
+    SceneManager::ResetRunState();
 }
 BENCHMARK(BM_AudioMixerRender);
 

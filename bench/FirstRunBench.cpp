@@ -22,7 +22,7 @@ void FreshInstall(benchmark::State& state, Seed seed) {
     bench::TempDataDir data;
     for (auto _ : state) {
         state.PauseTiming();
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(data.path() / (std::string(PlayerPrefs::FILE_NAME) + suffix));
         // Opening the new store is not part of the setup.

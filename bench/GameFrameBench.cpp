@@ -49,8 +49,8 @@ void PlayScreen(benchmark::State& state, bool effectsOpen) {
         loop.Frame(FRAME);
         platform::Canvas::RenderScreen(*renderer);
     }
-    platform::SceneManager::Reset();
-    platform::MobileAds::Reset();
+    platform::SceneManager::ResetRunState();
+    platform::MobileAds::ResetRunState();
 }
 
 void BM_GameFrame(benchmark::State& state) {

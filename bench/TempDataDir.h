@@ -25,11 +25,11 @@ class TempDataDir {
             std::abort();
         }
         _path = pattern;
-        platform::PlayerPrefs::Reset();
+        platform::PlayerPrefs::ResetRunState();
         platform::Application::SetDataDirOverride(_path);
     }
     ~TempDataDir() {
-        platform::PlayerPrefs::Reset();
+        platform::PlayerPrefs::ResetRunState();
         platform::Application::SetDataDirOverride({});
         std::error_code ignored;
         std::filesystem::remove_all(_path, ignored);

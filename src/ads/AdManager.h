@@ -48,6 +48,8 @@ class AdManager : public platform::Component {
 
     // The live component; null before its creation and after it is destroyed.
     static inline AdManager* instance = nullptr;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { instance = nullptr; }
 
     // Ad-unit ids (scene settings).
     std::string bannerIdAndroid;

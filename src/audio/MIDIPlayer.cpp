@@ -8,6 +8,7 @@
 
 #include "audio/MidiExtensions.h"
 #include "platform/app/Log.h"
+#include "platform/app/ThreadCheck.h"
 #include "platform/audio/DenormalGuard.h"
 
 namespace Midi {
@@ -102,7 +103,25 @@ void MIDIPlayer::Uninstall() {
 
 // ---- main-thread requests ----
 
+void MIDIPlayer::ResetRunState() {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
+    std::lock_guard lock(_songLock);
+    instance = nullptr;
+    inst.store(nullptr);
+    audioEngineOnly.store(false);
+    song2.store(false);
+    fsl.store(0);
+    sampleRate.store(0);
+    midi.reset();
+    originMidi.reset();
+    for (auto& row : gains) {
+        row[0].store(0.0);
+        row[1].store(0.0);
+    }
+}
+
 void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     MIDIPlayer* player = instance;
     if (!player) return;
     IMIDI2AudioSource* bank = inst.load();
@@ -132,6 +151,7 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
 }
 
 void MIDIPlayer::AddVoice(const Voice& voice) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     if (voice.IsFree()) return;
     Request request;
     request.kind = Request::Kind::Add;
@@ -140,6 +160,7 @@ void MIDIPlayer::AddVoice(const Voice& voice) {
 }
 
 void MIDIPlayer::Touch(int idx) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     MIDIPlayer* player = instance;
     if (!player || idx < 0 || idx >= STRINGS) return;
     Request request;
@@ -149,11 +170,13 @@ void MIDIPlayer::Touch(int idx) {
 }
 
 void MIDIPlayer::FadeAll() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     play.store(false);
     _fadeGeneration.fetch_add(1);
 }
 
 void MIDIPlayer::ForceStop() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     play.store(false);
     _stopGeneration.fetch_add(1);
 }
@@ -171,6 +194,7 @@ bool MIDIPlayer::PushRequest(const Request& request) {
 }
 
 void MIDIPlayer::ReleaseBank(const IMIDI2AudioSource* bank) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     if (!bank) return;
     IMIDI2AudioSource* expected = const_cast<IMIDI2AudioSource*>(bank);
     inst.compare_exchange_strong(expected, nullptr);

@@ -91,7 +91,7 @@ class MIDIPlayer : public platform::Component {
     std::atomic<float> attenuation{DEFAULT_ATTENUATION};
 
     // ---- state ----
-    // The voice table. audio thread (or any thread while no callback runs)
+    // The voice table. audio thread (or any thread while no render runs)
     std::array<Voice, v32> voices2{};
     // The sample clock; `play`: the clock runs and song notes are scheduled;
     // `v2c`: occupied slots after the last callback. any thread
@@ -119,6 +119,11 @@ class MIDIPlayer : public platform::Component {
     // copy (times in ticks). Null before the first load. Song operations only.
     static inline std::shared_ptr<platform::SongFile> midi;
     static inline std::shared_ptr<platform::SongFile> originMidi;
+    // Back to the start of the run (tests and fresh runs): no instance, no
+    // active bank, both switches off, `fsl` and the rate 0, no song, every
+    // string envelope silent. Not the audio thread; no mixer may be
+    // rendering through a MIDIPlayer meanwhile.
+    static void ResetRunState();
 
     // ---- voices ----
     // Starts a live voice of `note` on string `stringIndexInArray` at the

@@ -9,6 +9,7 @@
 #include "audio/MIDIPlayer.h"
 #include "audio/MidiExtensions.h"
 #include "platform/app/Log.h"
+#include "platform/app/ThreadCheck.h"
 #include "platform/media/SmfReader.h"
 
 namespace Midi {
@@ -25,6 +26,7 @@ std::optional<SongFile> MIDIPlayer::GetMidi(std::span<const std::uint8_t> bytes,
 
 MIDIPlayer* MIDIPlayer::LoadMidiNMT(SongFile origin, SongFile midiFile, int rate,
                                     std::uint8_t lower, std::uint8_t upper) {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     MIDIPlayer* player = instance;
     if (!player) {
         platform::Log::Error("song load: there is no voice mixer");
@@ -58,6 +60,7 @@ MIDIPlayer* MIDIPlayer::LoadMidiNMT(SongFile origin, SongFile midiFile, int rate
 }
 
 bool MIDIPlayer::LoadMidi(std::span<const std::uint8_t> bytes) {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     IMIDI2AudioSource* bank = inst.load();
     if (!bank) {
         platform::Log::Error("song load: there is no sample bank");
@@ -75,6 +78,7 @@ bool MIDIPlayer::LoadMidi(std::span<const std::uint8_t> bytes) {
 }
 
 void MIDIPlayer::PostLoad() {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     std::lock_guard lock(_songLock);
     if (!originMidi || !midi) return;
     const int tempo = SmfReader::FirstTempo(*originMidi).value_or(DEFAULT_BPM);
@@ -84,12 +88,14 @@ void MIDIPlayer::PostLoad() {
 }
 
 int MIDIPlayer::bpm() const {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     std::lock_guard lock(_songLock);
     if (!originMidi) return 0;
     return SmfReader::FirstTempo(*originMidi).value_or(DEFAULT_BPM);
 }
 
 void MIDIPlayer::SetBpm(int v) {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     std::lock_guard lock(_songLock);
     if (!originMidi || !midi) return;
     RetimeLocked(v);
@@ -135,12 +141,14 @@ void MIDIPlayer::CollectRetired() {
 }
 
 std::uint32_t MIDIPlayer::totalTime() const {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     std::lock_guard lock(_songLock);
     if (!midi) return 0;
     return static_cast<std::uint32_t>(midi->tracks[0].totalTime);
 }
 
 std::vector<std::uint8_t> MIDIPlayer::currentMidiNotes() const {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     const std::shared_ptr<const NoteOnArray> list = NoteOn();
     const std::uint32_t clock = sample.load();
     std::vector<std::uint8_t> notes;
@@ -152,6 +160,7 @@ std::vector<std::uint8_t> MIDIPlayer::currentMidiNotes() const {
 }
 
 void MIDIPlayer::GrabTrackSamples() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     IMIDI2AudioSource* bank = inst.load();
     if (!bank) return;
     const std::shared_ptr<const NoteOnArray> list = NoteOn();

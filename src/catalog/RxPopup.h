@@ -24,6 +24,8 @@ class RxPopup : public platform::Component {
   public:
     // The popup in use; null until a popup's init() and after it is gone.
     static inline RxPopup* instance = nullptr;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { instance = nullptr; }
 
     ~RxPopup() override;
 

@@ -13,6 +13,13 @@ class Tracklist {
     static inline platform::EventStream<platform::Signal> onEnable;
     // The track list's confirm button was pressed.
     static inline platform::EventStream<platform::Signal> ok;
+
+    // Back to the start of the run (tests and fresh runs): no subscriber on
+    // either.
+    static void ResetRunState() {
+        onEnable.Clear();
+        ok.Clear();
+    }
 };
 
 }  // namespace catalog

@@ -77,6 +77,8 @@ class Chords : public platform::Component {
 
     // The controller; null before its creation and after it is destroyed.
     static inline Chords* Instance = nullptr;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { Instance = nullptr; }
 
     Chords() = default;
     Chords(const Chords& other);

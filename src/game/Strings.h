@@ -50,6 +50,12 @@ class Strings : public platform::Component {
     // A view each time the primary pointer slides onto a string at rest.
     // Lives for the run.
     static inline platform::EventStream<GStrings::String*> taps;
+    // Back to the start of the run (tests and fresh runs): no instance, no
+    // subscriber on `taps`.
+    static void ResetRunState() {
+        instance = nullptr;
+        taps.Clear();
+    }
 
     Strings() = default;
     // `views`: the string views, in the order chord shapes give their frets.

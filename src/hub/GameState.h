@@ -53,16 +53,35 @@ class GameState {
     // shared: one subscription to `scene` serves all their subscribers; it is
     // made when the first subscriber arrives and so also delivers the current
     // scene once.
-    static inline platform::Stream<platform::Signal> onPlay =
-        scene.AsStream()
-            .Where([](Scene s) { return s == Scene::Play; })
+    static platform::Stream<platform::Signal> SceneSignal(bool play) {
+        return scene.AsStream()
+            .Where([play](Scene s) { return (s == Scene::Play) == play; })
             .Select([](Scene) { return platform::Signal{}; })
             .Share();
-    static inline platform::Stream<platform::Signal> exitPlay =
-        scene.AsStream()
-            .Where([](Scene s) { return s != Scene::Play; })
-            .Select([](Scene) { return platform::Signal{}; })
-            .Share();
+    }
+    static inline platform::Stream<platform::Signal> onPlay = SceneSignal(true);
+    static inline platform::Stream<platform::Signal> exitPlay = SceneSignal(false);
+
+    // Back to the start of the run (tests and fresh runs, main thread): no
+    // instance, every value at its start-up value, and no subscriber left
+    // but the class's own (the audio engine's mirror of the instrument, and
+    // onPlay / exitPlay made anew).
+    static void ResetRunState() {
+        instance = nullptr;
+        scene.Clear();
+        guitar.Clear();
+        mode.Clear();
+        loaded.Clear();
+        track.Clear();
+        scene.Set(Scene::Start);
+        guitar.Set(Guitar::Acoustic);
+        mode.Set(Mode::Chords);
+        loaded.Set(nullptr);
+        track.Set(nullptr);
+        onPlay = SceneSignal(true);
+        exitPlay = SceneSignal(false);
+        _guitarMirror = MirrorGuitar();
+    }
 
     // True while `guitar` is Bass; follows `guitar` at every read. any thread
     static bool isBassWorkaround() { return GStrings::Extensions::instrument() == Guitar::Bass; }
@@ -75,8 +94,10 @@ class GameState {
     // change. It is kept by a subscription made with the class, ahead of
     // every other subscriber, so it changes inside Set before anyone is told
     // of the new value.
-    static inline platform::Subscription _guitarMirror =
-        guitar.Subscribe([](Guitar g) { GStrings::Extensions::SetInstrument(g); });
+    static platform::Subscription MirrorGuitar() {
+        return guitar.Subscribe([](Guitar g) { GStrings::Extensions::SetInstrument(g); });
+    }
+    static inline platform::Subscription _guitarMirror = MirrorGuitar();
 };
 
 }  // namespace Guitar

@@ -19,6 +19,14 @@ class Play {
     static inline platform::ObservableValue<State> state{State::Idle};
     // The song reached its end and the engine re-initialised.
     static inline platform::EventStream<platform::Signal> re;
+
+    // Back to the start of the run (tests and fresh runs): Idle, and no
+    // subscriber on either.
+    static void ResetRunState() {
+        state.Clear();
+        state.Set(State::Idle);
+        re.Clear();
+    }
 };
 
 }  // namespace playalong

@@ -19,4 +19,9 @@ void Recorder::Clear() {
     state.Set(State::Idle);
 }
 
+void Recorder::ResetRunState() {
+    state.Clear();
+    state.Set(State::Idle);
+}
+
 }  // namespace recording

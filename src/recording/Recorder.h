@@ -29,6 +29,10 @@ class Recorder {
     static void Cancel();
     // Back to Idle from every state.
     static void Clear();
+
+    // Back to the start of the run (tests and fresh runs): Idle, with no
+    // subscriber.
+    static void ResetRunState();
 };
 
 }  // namespace recording

@@ -54,6 +54,13 @@ class FX : public platform::Component {
     static inline FX* instance = nullptr;
     // The tempo offset as a fraction of the song's own tempo (0 = unchanged).
     static inline platform::ObservableValue<float> tempo{0.0f};
+    // Back to the start of the run (tests and fresh runs): no instance, an
+    // unchanged tempo with no subscriber.
+    static void ResetRunState() {
+        instance = nullptr;
+        tempo.Clear();
+        tempo.Set(0.0f);
+    }
 
     // Null means the main mixer.
     platform::AudioMixer* mixer = nullptr;

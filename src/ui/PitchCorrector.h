@@ -22,6 +22,8 @@ class PitchCorrector : public platform::Component {
 
     // 0 until a corrector has been first active.
     static inline float correction = 0.0f;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { correction = 0.0f; }
 
     // The mixer whose pitch shifters are corrected; null means the main one.
     platform::AudioMixer* mixer = nullptr;

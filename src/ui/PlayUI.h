@@ -34,6 +34,13 @@ class PlayUI : public platform::Component {
     // An instrument was changed on the game screen (after that change's step
     // of interstitial pacing).
     static inline platform::EventStream<platform::Signal> guitar;
+    // Back to the start of the run (tests and fresh runs): no subscriber on
+    // any of the three.
+    static void ResetRunState() {
+        play.Clear();
+        reset.Clear();
+        guitar.Clear();
+    }
 
     // The play/pause button (an object with a Button and its Image).
     platform::GameObject* _play = nullptr;

@@ -29,6 +29,8 @@ class PopupManager : public platform::Component {
     static constexpr float DEFAULT_FADE = 0.2f;
 
     static inline PopupManager* instance = nullptr;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { instance = nullptr; }
 
     // Seconds of every popup fade.
     float fade = DEFAULT_FADE;

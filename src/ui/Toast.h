@@ -29,6 +29,8 @@ class Toast : public platform::Component {
 
     // The live component; null before its creation and after it is destroyed.
     static inline Toast* instance = nullptr;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { instance = nullptr; }
 
     // The panel, whose alpha fades, and the message label (scene settings).
     platform::CanvasGroup* cg = nullptr;

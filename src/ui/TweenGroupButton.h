@@ -34,6 +34,8 @@ class TweenGroupButton : public platform::Component {
 
     // The selected button of each group; a button leaves it when destroyed.
     static inline std::map<GroupId, TweenGroupButton*> selected;
+    // Back to the start of the run (tests and fresh runs): none selected.
+    static void ResetRunState() { selected.clear(); }
 
     ~TweenGroupButton() override;
 

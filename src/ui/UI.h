@@ -57,6 +57,8 @@ class UI : public platform::Component {
   public:
     // The live component; null before its creation and after it is destroyed.
     static inline UI* instance = nullptr;
+    // Back to the start of the run (tests and fresh runs).
+    static void ResetRunState() { instance = nullptr; }
 
     // The game state hub; set by init().
     Guitar::GameManager* game = nullptr;

@@ -15,7 +15,7 @@
 #include "platform/ads/RewardBasedVideoAd.h"
 #include "platform/app/Application.h"
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/rx/Rx.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -62,9 +62,9 @@ class AdManagerThreaded : public ::testing::Test {
     void TearDown() override { Reset(); }
 
     static void Reset() {
-        platform::SceneManager::Reset();
-        MobileAds::Reset();
-        testutil::ResetEngine();
+        platform::SceneManager::ResetRunState();
+        MobileAds::ResetRunState();
+        platform::ResetEngineRunState();
     }
 
     // A frame of the game; the SDK's events of the frame reach the main

@@ -10,7 +10,7 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/backend/headless/Script.h"
 #include "platform/rx/Rx.h"
@@ -117,9 +117,9 @@ class AdsScriptThreaded : public ::testing::Test {
     void TearDown() override { Reset(); }
 
     static void Reset() {
-        SceneManager::Reset();
-        MobileAds::Reset();
-        testutil::ResetEngine();
+        SceneManager::ResetRunState();
+        MobileAds::ResetRunState();
+        platform::ResetEngineRunState();
     }
 
     int RunScript(const std::string& text) {

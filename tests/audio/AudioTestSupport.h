@@ -28,31 +28,22 @@ inline std::shared_ptr<platform::AudioClip> Constant(int note, int frames, float
         std::vector<float>(static_cast<std::size_t>(frames) * 2, value));
 }
 
+// The audio engine's run-lived state and the instrument it is told.
 inline void ResetEngineStatics() {
-    Midi::MIDIPlayer::inst.store(nullptr);
-    Midi::MIDIPlayer::audioEngineOnly.store(false);
-    Midi::MIDIPlayer::song2.store(false);
-    Midi::MIDIPlayer::fsl.store(0);
-    Midi::MIDIPlayer::sampleRate.store(0);
-    Midi::MIDIPlayer::midi.reset();
-    Midi::MIDIPlayer::originMidi.reset();
-    for (auto& row : Midi::MIDIPlayer::gains) {
-        row[0].store(0.0);
-        row[1].store(0.0);
-    }
+    Midi::MIDIPlayer::ResetRunState();
     GStrings::Extensions::SetInstrument(Midi::Instrument::Acoustic);
 }
 
 class EngineFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SceneManager::Reset();
+        platform::SceneManager::ResetRunState();
         ResetEngineStatics();
         object = platform::SceneManager::Current().CreateObject("MIDIPlayer");
         player = object->AddComponent<Midi::MIDIPlayer>(&mixer);
     }
     void TearDown() override {
-        platform::SceneManager::Reset();
+        platform::SceneManager::ResetRunState();
         ResetEngineStatics();
     }
 

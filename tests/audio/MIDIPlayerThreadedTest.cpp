@@ -81,7 +81,7 @@ TEST_F(MIDIPlayerThreaded, TearingDownWhileTheMixerRendersIsSafe) {
     while (renders.load() < added + 2) std::this_thread::yield();
     EXPECT_GT(player->v2c.load(), 0);
     // Bank and mixer go while renders run: neither may be touched afterwards.
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
     player = nullptr;
     bank = nullptr;
     const long seen = renders.load();

@@ -22,7 +22,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -34,6 +33,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "scenes/RunState.h"
 #include "ui/PopupManager.h"
 #include "ui/UI.h"
 
@@ -90,15 +90,8 @@ class CatalogFixture : public ::testing::Test {
     void TearDown() override { Reset(); }
 
     void Reset() {
-        platform::SceneManager::Reset();
-        platform::MobileAds::Reset();
-        testutil::ResetEngine();
-        PlayerPrefs::Reset();
+        scenes::ResetRunState();
         _items.clear();
-        ads::AdManager::instance = nullptr;
-        RxPopup::instance = nullptr;
-        ui::PopupManager::instance = nullptr;
-        ui::UI::instance = nullptr;
     }
 
     static platform::Scene& Scene() { return platform::SceneManager::Current(); }

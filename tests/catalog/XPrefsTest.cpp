@@ -118,7 +118,7 @@ TEST_F(XPrefsTest, FirstRunOnAnEmptyStoreSeedsEightyKeysInOneGo) {
     }
 
     // A restart reads the same back from the file.
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetString("inited"), "True");
     EXPECT_EQ(PlayerPrefs::GetInt("unlock3gm"), 1);
     EXPECT_EQ(PlayerPrefs::GetString("Rock"), "lock");
@@ -195,7 +195,7 @@ TEST_F(XPrefsTest, ALaterInitWritesNothing) {
     XPrefs::Init();
     expectUnchanged();
     // At the next start the marker comes from the file.
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     XPrefs::Init();
     expectUnchanged();
 

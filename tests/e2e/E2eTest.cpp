@@ -131,7 +131,7 @@ class GameScriptThreaded : public ::testing::Test {
         fs::create_directories(dataDir());
         ASSERT_TRUE(platform::PlayerPrefs::Open(dataDir() / platform::PlayerPrefs::FILE_NAME));
         for (const auto& [key, value] : values) platform::PlayerPrefs::SetString(key, value);
-        platform::PlayerPrefs::Reset();
+        platform::PlayerPrefs::ResetRunState();
     }
 
     testutil::TempDir _tmp;

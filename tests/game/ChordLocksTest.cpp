@@ -31,10 +31,8 @@ class ChordLocksTest : public gametest::StringsRig {
   protected:
     void SetUp() override {
         StringsRig::SetUp();
-        audiotest::ResetEngineStatics();
-        GameManager::mode.Set(Mode::Chords);
         platform::Application::SetDataDirOverride(dir.Path());
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
         platform::Scene& scene = platform::SceneManager::Current();
 
         popup = scene.CreateObject("Confirm", canvasObject);
@@ -49,10 +47,8 @@ class ChordLocksTest : public gametest::StringsRig {
     }
 
     void TearDown() override {
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
         StringsRig::TearDown();
-        audiotest::ResetEngineStatics();
-        GameManager::mode.Set(Mode::Chords);
     }
 
     // A controller (inactive, so not yet created) with a locked Am, a

@@ -32,8 +32,6 @@ class ChordsTest : public gametest::StringsRig {
   protected:
     void SetUp() override {
         StringsRig::SetUp();
-        audiotest::ResetEngineStatics();
-        recording::Recorder::state.Set(recording::Recorder::State::Idle);
         platform::Scene& scene = platform::SceneManager::Current();
 
         platform::GameObject* audio = scene.CreateObject("Audio");
@@ -71,11 +69,7 @@ class ChordsTest : public gametest::StringsRig {
         Show();
     }
 
-    void TearDown() override {
-        StringsRig::TearDown();
-        audiotest::ResetEngineStatics();
-        recording::Recorder::state.Set(recording::Recorder::State::Idle);
-    }
+    void TearDown() override { StringsRig::TearDown(); }
 
     // Enters the mode.
     void Enter() {

@@ -19,7 +19,7 @@ class GameManagerTest : public ::testing::Test {
   protected:
     void SetUp() override { Restore(); }
     void TearDown() override {
-        platform::SceneManager::Reset();
+        platform::SceneManager::ResetRunState();
         Restore();
     }
     static void Restore() {
@@ -40,11 +40,11 @@ TEST_F(GameManagerTest, EnumValuesArePersistedNumbers) {
 }
 
 TEST_F(GameManagerTest, RegistersItselfAtCreation) {
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
     auto* object = platform::SceneManager::Current().CreateObject("GameManager");
     auto* hub = object->AddComponent<GameManager>();
     EXPECT_EQ(GameManager::instance, hub);
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
     EXPECT_EQ(GameManager::instance, nullptr);
 }
 

@@ -17,11 +17,11 @@
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
 #include "platform/render/Sprite.h"
 #include "platform/rx/ThreadPool.h"
 #include "platform/ui/Image.h"
 #include "recording/Recorder.h"
+#include "scenes/RunState.h"
 #include "ui/PlayUI.h"
 #include "ui/UI.h"
 
@@ -35,9 +35,7 @@ using recording::Recorder;
 class GameManagerWiringTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testutil::ResetEngine();
-        audiotest::ResetEngineStatics();
-        Restore();
+        scenes::ResetRunState();
         platform::Scene& scene = platform::SceneManager::Current();
         audio = scene.CreateObject("Audio");
         player = audio->AddComponent<Midi::MIDIPlayer>(&mixer);
@@ -55,18 +53,7 @@ class GameManagerWiringTest : public ::testing::Test {
 
     void TearDown() override {
         platform::ThreadPool::Shared().WaitIdle();
-        testutil::ResetEngine();
-        audiotest::ResetEngineStatics();
-        Restore();
-    }
-
-    static void Restore() {
-        GameManager::scene.Set(GameManager::Scene::Start);
-        GameManager::guitar.Set(Instrument::Acoustic);
-        GameManager::mode.Set(GameManager::Mode::Chords);
-        GameManager::track.Set(nullptr);
-        GameManager::loaded.Set(nullptr);
-        Recorder::state.Set(Recorder::State::Idle);
+        scenes::ResetRunState();
     }
 
     // Banks by instrument number; each has its own two pictures.

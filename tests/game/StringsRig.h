@@ -21,7 +21,6 @@
 #include "game/String.h"
 #include "game/Strings.h"
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -32,6 +31,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "scenes/RunState.h"
 
 namespace gametest {
 
@@ -44,8 +44,7 @@ class StringsRig : public ::testing::Test {
     static constexpr float AREA_TOP = 80.0f;
 
     void SetUp() override {
-        testutil::ResetEngine();
-        Guitar::GameManager::guitar.Set(Guitar::GameManager::Guitar::Acoustic);
+        scenes::ResetRunState();
         platform::Scene& scene = platform::SceneManager::Current();
         canvasObject = scene.CreateObject("Canvas");
         canvasObject->AddComponent<platform::RectTransform>();
@@ -80,10 +79,7 @@ class StringsRig : public ::testing::Test {
             std::vector<GStrings::String*>(views.begin(), views.end()));
     }
 
-    void TearDown() override {
-        testutil::ResetEngine();
-        Guitar::GameManager::guitar.Set(Guitar::GameManager::Guitar::Acoustic);
-    }
+    void TearDown() override { scenes::ResetRunState(); }
 
     // Shows the strings and runs the frame that starts the views and
     // measures their places.

@@ -38,7 +38,6 @@ class TapToSoundTest : public gametest::StringsRig {
   protected:
     void SetUp() override {
         StringsRig::SetUp();
-        audiotest::ResetEngineStatics();
         platform::Resources::SetRoot(std::filesystem::path(FRETLINE_SOURCE_DIR) / "assets");
         platform::Scene& scene = platform::SceneManager::Current();
 
@@ -80,7 +79,6 @@ class TapToSoundTest : public gametest::StringsRig {
     void TearDown() override {
         StringsRig::TearDown();
         device.Stop();
-        audiotest::ResetEngineStatics();
         platform::Resources::SetRoot({});
     }
 

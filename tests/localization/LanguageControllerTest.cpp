@@ -6,7 +6,7 @@
 
 #include "localization/LocalizeText.h"
 #include "platform/app/Application.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -19,8 +19,8 @@ using platform::Application;
 
 class LanguageControllerTest : public ::testing::Test {
   protected:
-    void SetUp() override { testutil::ResetEngine(); }
-    void TearDown() override { testutil::ResetEngine(); }
+    void SetUp() override { platform::ResetEngineRunState(); }
+    void TearDown() override { platform::ResetEngineRunState(); }
 
     static void Language(const char* name) { ASSERT_TRUE(Application::SetLanguageOverride(name)); }
 };
@@ -68,7 +68,7 @@ TEST_F(LanguageControllerTest, LocalizeTextSetsTheRussianTextOnlyOnARussianSyste
     const Case cases[] = {{"ru", "ИГРАТЬ"}, {"de", "PLAY NOW"}, {"en", "PLAY NOW"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        testutil::ResetEngine();
+        platform::ResetEngineRunState();
         Language(c.language);
         platform::Scene& scene = platform::SceneManager::Current();
         // Made inactive, so that the component is created when the object

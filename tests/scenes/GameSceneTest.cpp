@@ -44,14 +44,7 @@ constexpr float BANNER_TOP = 660.0f;
 class GameSceneThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
-        gametest::ResetGame();
-        scenes::RegisterAll();
-        // The layout without decoding any sample.
-        SceneManager::Register(scenes::GAME, [](Scene& scene) {
-            scenes::GameSceneSettings settings;
-            settings.loadSamples = false;
-            scenes::BuildGameScene(scene, settings);
-        });
+        gametest::ResetWithLayoutOnly();
         ASSERT_TRUE(SceneManager::LoadNow(scenes::GAME));
         // Long enough for the ads SDK to load and show its banner.
         Run(0.8f);

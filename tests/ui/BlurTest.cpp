@@ -112,7 +112,7 @@ TEST_F(PopupBlurTest, InstallsItselfAsTheScreensBackdropWhileActive) {
     blurObject->SetActive(false);
     EXPECT_EQ(platform::Canvas::Backdrop(), nullptr);
     blurObject->SetActive(true);
-    testutil::ResetEngine();
+    platform::SceneManager::ResetRunState();
     EXPECT_EQ(platform::Canvas::Backdrop(), nullptr);
 }
 

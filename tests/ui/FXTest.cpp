@@ -165,8 +165,7 @@ TEST_F(PitchCorrectorTest, TheCorrectionIsTheOutputRateOver44100) {
         float correction;
     };
     for (const Case c : {Case{44100, 1.0f}, Case{48000, 48000.0f / 44100.0f}}) {
-        testutil::ResetEngine();
-        ui::PitchCorrector::correction = 0.0f;
+        scenes::ResetRunState();
         platform::AudioMixer mixer;
         mixer.Start(c.rate, 256);
         mixer.Stop();
@@ -178,7 +177,7 @@ TEST_F(PitchCorrectorTest, TheCorrectionIsTheOutputRateOver44100) {
         float pad = 0.0f;
         ASSERT_TRUE(mixer.GetFloat("PadPitchShifter", &pad));
         EXPECT_EQ(pad, c.correction);
-        testutil::ResetEngine();
+        scenes::ResetRunState();
     }
     EXPECT_FLOAT_EQ(48000.0f / 44100.0f, 1.0884354f);
 }

@@ -27,7 +27,7 @@ class PopupManagerTest : public shelltest::ShellFixture {
 
 TEST_F(PopupManagerTest, RegistersItselfAtCreation) {
     EXPECT_EQ(ui::PopupManager::instance, popups);
-    testutil::ResetEngine();
+    platform::SceneManager::ResetRunState();
     EXPECT_EQ(ui::PopupManager::instance, nullptr);
 }
 

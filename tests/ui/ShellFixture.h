@@ -6,11 +6,9 @@
 
 #include <string>
 
-#include "ads/AdManager.h"
 #include "game/GameManager.h"
 #include "hub/Play.h"
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -18,9 +16,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "ui/FX.h"
-#include "ui/PitchCorrector.h"
-#include "ui/TweenGroupButton.h"
+#include "scenes/RunState.h"
 
 namespace shelltest {
 
@@ -28,28 +24,8 @@ using GM = Guitar::GameManager;
 
 class ShellFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testutil::ResetEngine();
-        RestoreState();
-    }
-
-    void TearDown() override {
-        testutil::ResetEngine();
-        RestoreState();
-    }
-
-    static void RestoreState() {
-        GM::scene.Set(GM::Scene::Start);
-        GM::guitar.Set(GM::Guitar::Acoustic);
-        GM::mode.Set(GM::Mode::Chords);
-        GM::loaded.Set(nullptr);
-        playalong::Play::state.Set(playalong::Play::State::Idle);
-        ui::FX::tempo.Set(0.0f);
-        ui::PitchCorrector::correction = 0.0f;
-        ui::TweenGroupButton::selected.clear();
-        // A scene reset frees components without their destroy hooks.
-        ads::AdManager::instance = nullptr;
-    }
+    void SetUp() override { scenes::ResetRunState(); }
+    void TearDown() override { scenes::ResetRunState(); }
 
     static platform::Scene& Scene() { return platform::SceneManager::Current(); }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -21,7 +21,7 @@ using platform::Time;
 class ToastTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testutil::ResetEngine();
+        platform::ResetEngineRunState();
         platform::Scene& scene = platform::SceneManager::Current();
         object = scene.CreateObject("Toast");
         object->SetActive(false);
@@ -34,7 +34,7 @@ class ToastTest : public ::testing::Test {
         toast->txt = label;
         object->SetActive(true);  // created now: it hides itself
     }
-    void TearDown() override { testutil::ResetEngine(); }
+    void TearDown() override { platform::ResetEngineRunState(); }
 
     // Frames of 1/60 s until `seconds` of unscaled time have passed since
     // the test began.
@@ -128,7 +128,7 @@ TEST_F(ToastTest, ASecondMessageDuringTheFadeOutFadesBackInFromTheAlphaReached) 
 }
 
 TEST_F(ToastTest, WithoutALiveToastAMessageOnlyGoesToTheLog) {
-    testutil::ResetEngine();
+    platform::SceneManager::ResetRunState();
     EXPECT_EQ(ui::Toast::instance, nullptr);
     ui::Toast::Show("nobody sees this");  // must not crash
 }

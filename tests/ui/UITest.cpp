@@ -77,7 +77,7 @@ class UITest : public shelltest::ShellFixture {
 
 TEST_F(UITest, RegistersItselfAtCreation) {
     EXPECT_EQ(ui::UI::instance, screens);
-    testutil::ResetEngine();
+    platform::SceneManager::ResetRunState();
     EXPECT_EQ(ui::UI::instance, nullptr);
 }
 

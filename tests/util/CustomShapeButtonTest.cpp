@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/GameObject.h"
@@ -36,7 +36,7 @@ std::shared_ptr<platform::Sprite> Picture() {
 class CustomShapeButtonTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testutil::ResetEngine();
+        platform::ResetEngineRunState();
         platform::Scene& scene = platform::SceneManager::Current();
         platform::GameObject* root = scene.CreateObject("Canvas");
         root->AddComponent<platform::RectTransform>();
@@ -54,7 +54,7 @@ class CustomShapeButtonTest : public ::testing::Test {
         filter = object->AddComponent<util::CustomShapeButton>();
         platform::MainLoop().Frame(1.0f / 60.0f);
     }
-    void TearDown() override { testutil::ResetEngine(); }
+    void TearDown() override { platform::ResetEngineRunState(); }
 
     // The screen point of (x, y) from the rect's lower-left corner.
     Vec2 Screen(float x, float y) const {

@@ -7,7 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -19,8 +19,8 @@ using util::Extensions;
 
 class ExtensionsTest : public ::testing::Test {
   protected:
-    void SetUp() override { testutil::ResetEngine(); }
-    void TearDown() override { testutil::ResetEngine(); }
+    void SetUp() override { platform::ResetEngineRunState(); }
+    void TearDown() override { platform::ResetEngineRunState(); }
 
     static GameObject* Object(const char* name, GameObject* parent = nullptr) {
         return platform::SceneManager::Current().CreateObject(name, parent);

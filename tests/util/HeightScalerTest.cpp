@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/MainLoop.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -14,8 +14,8 @@ namespace {
 
 class HeightScalerTest : public ::testing::Test {
   protected:
-    void SetUp() override { testutil::ResetEngine(); }
-    void TearDown() override { testutil::ResetEngine(); }
+    void SetUp() override { platform::ResetEngineRunState(); }
+    void TearDown() override { platform::ResetEngineRunState(); }
 };
 
 TEST_F(HeightScalerTest, ScalesByTheCanvasHeightOver720) {
@@ -24,7 +24,7 @@ TEST_F(HeightScalerTest, ScalesByTheCanvasHeightOver720) {
         float scale;
     };
     for (const Case c : {Case{1080.0f, 1.5f}, Case{720.0f, 1.0f}, Case{360.0f, 0.5f}}) {
-        testutil::ResetEngine();
+        platform::ResetEngineRunState();
         platform::Scene& scene = platform::SceneManager::Current();
         platform::GameObject* root = scene.CreateObject("Root");
         root->AddComponent<platform::RectTransform>();

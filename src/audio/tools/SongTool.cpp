@@ -41,11 +41,11 @@ bool ParseDouble(const std::string& text, double& value) {
 class LoadedSong {
   public:
     LoadedSong() {
-        platform::SceneManager::Reset();
+        platform::SceneManager::ResetRunState();
         _object = platform::SceneManager::Current().CreateObject("MIDIPlayer");
         player = _object->AddComponent<MIDIPlayer>(&_mixer);
     }
-    ~LoadedSong() { platform::SceneManager::Reset(); }
+    ~LoadedSong() { platform::SceneManager::ResetRunState(); }
     LoadedSong(const LoadedSong&) = delete;
     LoadedSong& operator=(const LoadedSong&) = delete;
 

@@ -208,7 +208,7 @@ GameObject* AdOverlay::Root() {
     return P().root;
 }
 
-void AdOverlay::Reset() {
+void AdOverlay::ResetRunState() {
     GameObject* root = P().root;
     P() = Panels{};
     if (root != nullptr) {

@@ -51,7 +51,7 @@ class AdOverlay {
     static GameObject* Root();
     // Hides the panels, queues the objects for destruction and forgets them
     // and the close functions.
-    static void Reset();
+    static void ResetRunState();
 };
 
 }  // namespace platform

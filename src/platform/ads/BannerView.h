@@ -40,7 +40,7 @@ class BannerView {
     AdEvent<>& OnAdLoaded() { return _events->loaded; }
     AdEvent<AdFailedToLoadEventArgs>& OnAdFailedToLoad() { return _events->failedToLoad; }
 
-    // SDK: MobileAds::Reset forgets the banner on the screen.
+    // SDK: MobileAds::ResetRunState forgets the banner on the screen.
     static void ForgetShown();
 
   private:

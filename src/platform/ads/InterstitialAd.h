@@ -37,7 +37,7 @@ class InterstitialAd {
     AdEvent<AdFailedToLoadEventArgs>& OnAdFailedToLoad() { return _events->failedToLoad; }
     AdEvent<>& OnAdClosed() { return _events->closed; }
 
-    // SDK: MobileAds::Reset forgets the ad on the screen.
+    // SDK: MobileAds::ResetRunState forgets the ad on the screen.
     static void ForgetShown();
 
   private:

@@ -77,12 +77,12 @@ void MobileAds::WaitForEvents() {
     AdEventThread::WaitIdle();
 }
 
-void MobileAds::Reset() {
+void MobileAds::ResetRunState() {
     AdEventThread::Stop();
     RewardBasedVideoAd::Instance().ResetForTests();
     InterstitialAd::ForgetShown();
     BannerView::ForgetShown();
-    AdOverlay::Reset();
+    AdOverlay::ResetRunState();
     S() = Settings{};
 }
 

@@ -64,8 +64,8 @@ class MobileAds {
     // Tests and fresh runs: stops the event thread (dropping events not yet
     // raised), queues the SDK's scene objects for destruction, forgets the
     // rewarded video's handlers and state, and puts every setting back to its
-    // default. Call it after SceneManager::Reset and before MainThread::Reset.
-    static void Reset();
+    // default. Call it after SceneManager::ResetRunState and before MainThread::ResetRunState.
+    static void ResetRunState();
 };
 
 }  // namespace platform

@@ -43,7 +43,7 @@ class RewardBasedVideoAd {
     AdEvent<AdReward>& OnAdRewarded() { return _rewarded; }
     AdEvent<>& OnAdClosed() { return _closed; }
 
-    // SDK: MobileAds::Reset; the event thread is stopped first.
+    // SDK: MobileAds::ResetRunState; the event thread is stopped first.
     void ResetForTests();
 
   private:

@@ -361,7 +361,7 @@ LocalDateTime Application::Now() {
 
 void Application::SetClock(Clock clock) { S().clock = std::move(clock); }
 
-void Application::Reset() {
+void Application::ResetRunState() {
     for (const auto& listener : S().listeners) listener->removed = true;
     S() = State{};
     g_quitRequested.store(false);

@@ -3,8 +3,8 @@
 // notifications, the persistent data directory and the local date and time.
 //
 // A static class; its state lives for the run. Main thread only unless a
-// declaration says otherwise. Reset() puts everything back to its start-up
-// state (for tests).
+// declaration says otherwise. ResetRunState() puts everything back to its
+// start-up state (for tests).
 #pragma once
 
 #include <chrono>
@@ -133,7 +133,7 @@ public:
     // Replaces the system clock; an empty function restores it.
     static void SetClock(Clock clock);
 
-    static void Reset();
+    static void ResetRunState();
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/app/Log.h"
+#include "platform/app/ThreadCheck.h"
 #include "platform/audio/DenormalGuard.h"
 #include "platform/audio/dsp/PitchShifter.h"
 #include "platform/audio/dsp/Reverb.h"
@@ -40,6 +41,8 @@ AudioMixer& AudioMixer::Main() {
 }
 
 void AudioMixer::Start(int sampleRate, int blockFrames) {
+    FRETLINE_ASSERT_MAIN_THREAD();
+    FRETLINE_CHECK_CONTRACT(_renderSeq.load() % 2 == 0, "while no render runs");
     if (sampleRate < 1) sampleRate = AudioFormat::SAMPLE_RATE;
     _running.store(false);
     _blockFrames = std::clamp(blockFrames, 1, AudioFormat::MAX_BUFFER_FRAMES);
@@ -59,6 +62,8 @@ void AudioMixer::Start(int sampleRate, int blockFrames) {
 }
 
 void AudioMixer::Stop() {
+    FRETLINE_ASSERT_MAIN_THREAD();
+    FRETLINE_CHECK_CONTRACT(_renderSeq.load() % 2 == 0, "while no render runs");
     _running.store(false);
     // From here the main thread applies commands itself, starting with any
     // the last render left behind.
@@ -84,6 +89,10 @@ bool AudioMixer::SetFloat(std::string_view name, float value) {
     return true;
 }
 
+void AudioMixer::ResetRunState() {
+    for (Parameter& p : Main()._parameters) p.value.store(p.initial);
+}
+
 bool AudioMixer::GetFloat(std::string_view name, float* value) const {
     const Parameter* p = Find(name);
     if (!p) return false;
@@ -92,6 +101,7 @@ bool AudioMixer::GetFloat(std::string_view name, float* value) const {
 }
 
 void AudioMixer::SetGuitarRenderer(RenderCallback renderer) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     Collect();
     std::unique_ptr<RenderCallback> owner;
     if (renderer) owner = std::make_unique<RenderCallback>(std::move(renderer));
@@ -101,6 +111,7 @@ void AudioMixer::SetGuitarRenderer(RenderCallback renderer) {
 }
 
 int AudioMixer::AddTap(TapCallback tap) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     Collect();
     if (!tap) return -1;
     for (int id = 0; id < MAX_TAPS; ++id) {
@@ -115,6 +126,7 @@ int AudioMixer::AddTap(TapCallback tap) {
 }
 
 void AudioMixer::RemoveTap(int id) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     Collect();
     if (id < 0 || id >= MAX_TAPS || !_tapOwners[id]) return;
     _taps[id].store(nullptr);
@@ -131,6 +143,7 @@ void AudioMixer::Retire(std::shared_ptr<void> owner) {
 }
 
 void AudioMixer::Collect() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     std::uint32_t ticket = 0;
     while (_voices->TakeReturnedTicket(ticket)) _held.erase(ticket);
     if (_retired.empty()) return;
@@ -139,6 +152,7 @@ void AudioMixer::Collect() {
 }
 
 int AudioMixer::RegisterSource(float volume) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     Collect();
     const int slot = _voices->Register(volume);
     if (slot < 0) {
@@ -149,6 +163,7 @@ int AudioMixer::RegisterSource(float volume) {
 }
 
 void AudioMixer::ReleaseSource(int slot) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     if (slot < 0) return;
     _voices->BeginRelease(slot);
     AudioCommand command;
@@ -158,6 +173,7 @@ void AudioMixer::ReleaseSource(int slot) {
 }
 
 bool AudioMixer::Send(AudioCommand command, std::shared_ptr<const std::vector<float>> samples) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     Collect();
     if (samples) {
         command.ticket = _nextTicket++;

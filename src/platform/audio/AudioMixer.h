@@ -16,6 +16,12 @@
 // marked; main-thread requests reach the audio thread through a lock-free
 // queue and atomics, and installed callbacks are published through atomic
 // pointers and freed only once no render can still be using them.
+//
+// "While no render runs" is a contract of its own: the call is made when no
+// Render of this mixer is in progress on any thread and none can begin before
+// it returns — before a device starts, after its Stop has returned, or
+// between two pulls of a headless device. Debug builds check it on the
+// mixer's render count. Every header that names the phrase means this.
 #pragma once
 
 #include <array>
@@ -83,6 +89,9 @@ class AudioMixer {
     // unknown name. any thread
     bool SetFloat(std::string_view name, float value);
     bool GetFloat(std::string_view name, float* value) const;
+    // Puts the exposed parameters of the program's mixer (Main()) back to
+    // their start-up values (tests and fresh runs). any thread
+    static void ResetRunState();
 
     // ---- callbacks ----
     // Installs the Guitar group's render slot (an empty function clears it).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/ThreadCheck.h"
 #include "platform/audio/AudioMixer.h"
 
 namespace platform {
@@ -35,7 +36,11 @@ std::span<const float> HeadlessAudioDevice::Pull(int frames) {
     if (frames <= 0) return {};
     _buffer.resize(static_cast<std::size_t>(frames) * AudioFormat::CHANNELS);
     if (_running) {
-        _mixer.Render(_buffer.data(), frames, AudioFormat::CHANNELS);
+        {
+            // The pulling thread is the audio thread for the length of the render.
+            const threadcheck::AudioRenderScope rendering;
+            _mixer.Render(_buffer.data(), frames, AudioFormat::CHANNELS);
+        }
         _mixer.Collect();
     } else {
         std::fill(_buffer.begin(), _buffer.end(), 0.0f);

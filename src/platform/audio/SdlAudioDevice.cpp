@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/app/Log.h"
+#include "platform/app/ThreadCheck.h"
 #include "platform/audio/AudioMixer.h"
 
 namespace platform {
@@ -68,6 +69,7 @@ void SdlAudioDevice::Stop() {
 }
 
 void SdlAudioDevice::Callback(void* user, std::uint8_t* stream, int length) {
+    const threadcheck::AudioRenderScope rendering;
     auto* self = static_cast<SdlAudioDevice*>(user);
     const int channels = self->_channels;
     const int frames = length / static_cast<int>(sizeof(float)) / channels;

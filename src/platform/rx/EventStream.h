@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/app/ThreadCheck.h"
 #include "platform/rx/Observer.h"
 #include "platform/rx/Signal.h"
 #include "platform/rx/Stream.h"
@@ -37,6 +38,7 @@ class EventStream {
     EventStream& operator=(const EventStream&) = delete;
 
     void Publish(const T& value) {
+        FRETLINE_ASSERT_NOT_AUDIO_THREAD();
         _state->PublishWhile(value, [] { return true; });
     }
     void Publish() requires std::is_same_v<T, Signal> { Publish(Signal{}); }
@@ -44,6 +46,7 @@ class EventStream {
     // `fn` takes the event or nothing.
     template <class F>
     Subscription Subscribe(F&& fn) {
+        FRETLINE_ASSERT_NOT_AUDIO_THREAD();
         return State::Subscribe(_state, detail::NextHandler<T>(std::forward<F>(fn)));
     }
 

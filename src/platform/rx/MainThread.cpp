@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/app/ThreadCheck.h"
 #include "platform/rx/EventStream.h"
 #include "platform/scene/Time.h"
 
@@ -35,7 +36,6 @@ struct Timer {
 struct State {
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
-    std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
     // The rest is main thread only.
     std::vector<std::shared_ptr<Timer>> timers;
     std::uint64_t nextOrder = 0;
@@ -49,10 +49,6 @@ State& GetState() {
     static State* state = new State();
     return *state;
 }
-
-// Created during static initialisation, so the thread that starts the
-// program is the main thread until Drain or Reset says otherwise.
-[[maybe_unused]] const bool STATE_CREATED = (GetState(), true);
 
 template <class F>
 void RunGuarded(const char* what, F&& fn) {
@@ -132,6 +128,7 @@ void RunTimers() {
 }  // namespace
 
 void MainThread::Post(std::function<void()> fn) {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     if (!fn) return;
     State& s = GetState();
     std::lock_guard lock(s.postMutex);
@@ -139,8 +136,9 @@ void MainThread::Post(std::function<void()> fn) {
 }
 
 void MainThread::Drain() {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     State& s = GetState();
-    s.mainThread.store(std::this_thread::get_id());
+    threadcheck::MakeMainThread();
     ++s.drainCount;
     std::vector<std::function<void()>> items;
     {
@@ -163,6 +161,7 @@ Subscription MainThread::Every(double seconds, std::function<void()> fn, bool un
 
 Subscription MainThread::AddTimer(double seconds, std::function<void()> fn, bool unscaled,
                                   bool repeat) {
+    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
     auto timer = std::make_shared<Timer>();
     timer->fn = std::move(fn);
     timer->period = seconds;
@@ -185,9 +184,9 @@ EventStream<long>& MainThread::OnFrame() {
     return GetState().frame;
 }
 
-void MainThread::Reset() {
+void MainThread::ResetRunState() {
     State& s = GetState();
-    s.mainThread.store(std::this_thread::get_id());
+    threadcheck::MakeMainThread();
     std::vector<std::function<void()>> items;
     {
         std::lock_guard lock(s.postMutex);
@@ -202,7 +201,7 @@ void MainThread::Reset() {
 }
 
 bool MainThread::IsMainThread() {
-    return GetState().mainThread.load() == std::this_thread::get_id();
+    return threadcheck::IsRecordedMainThread();
 }
 
 std::size_t MainThread::PostedCount() {

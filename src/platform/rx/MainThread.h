@@ -50,9 +50,9 @@ class MainThread {
     // Forgets posted functions, timers and frame subscribers without running
     // them, and makes the caller the main thread. For tests and fresh
     // headless runs; never from inside Drain.
-    static void Reset();
+    static void ResetRunState();
 
-    // True on the thread that last called Drain or Reset (before either, the
+    // True on the thread that last called Drain or ResetRunState (before either, the
     // thread that started the program).
     static bool IsMainThread();
 

@@ -37,7 +37,10 @@ class ObservableValue {
     void Set(const T& value) {
         if (_state->value != value) SetForced(value);
     }
-    void SetForced(const T& value) { State::Assign(_state, value); }
+    void SetForced(const T& value) {
+        FRETLINE_ASSERT_NOT_AUDIO_THREAD();
+        State::Assign(_state, value);
+    }
 
     // `fn` takes the value or nothing; it runs once at once with the current
     // value, then at every publish.
@@ -56,6 +59,8 @@ class ObservableValue {
     }
 
     std::size_t SubscriberCount() const { return _state->changes.SubscriberCount(); }
+    // Drops every subscriber (their handles become no-ops); the value stays.
+    void Clear() { _state->changes.Clear(); }
 
   private:
     struct State {

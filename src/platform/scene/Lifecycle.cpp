@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/ThreadCheck.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
@@ -31,7 +32,9 @@ void CollectDestroyOrder(const GameObject& object, std::vector<Component*>& out)
 
 }  // namespace
 
+// Every component hook, routine resume and scene build passes here.
 Lifecycle::HookScope::HookScope() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     ++S().hookDepth;
 }
 Lifecycle::HookScope::~HookScope() {

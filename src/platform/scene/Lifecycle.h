@@ -51,7 +51,7 @@ class Lifecycle {
     // until the next RunDestroys, so that pass snapshots never dangle.
     static void Retire(std::unique_ptr<Component> component);
 
-    // Empties the queues without running hooks (SceneManager::Reset).
+    // Empties the queues without running hooks (SceneManager::ResetRunState).
     static void Clear();
 };
 

@@ -48,7 +48,7 @@ class RoutineScheduler {
 
     // Routines not finished.
     static std::size_t Count();
-    // Destroys every routine without resuming it (SceneManager::Reset).
+    // Destroys every routine without resuming it (SceneManager::ResetRunState).
     static void Clear();
 
   private:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/app/ThreadCheck.h"
 #include "platform/scene/Lifecycle.h"
 #include "platform/scene/RoutineScheduler.h"
 
@@ -38,6 +39,7 @@ bool SceneManager::Load(int buildIndex) {
 }
 
 bool SceneManager::LoadNow(int buildIndex) {
+    FRETLINE_ASSERT_MAIN_THREAD();
     if (!S().builders.contains(buildIndex)) return false;
     if (Lifecycle::InHook()) return Load(buildIndex);
     S().pendingLoad.reset();
@@ -80,6 +82,7 @@ void SceneManager::ForEachActive(F&& call) {
 }
 
 void SceneManager::Update() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     RoutineScheduler::BeginFrame();
     Lifecycle::RunFirstActive();
     ForEachActive([](Component& component) {
@@ -91,6 +94,7 @@ void SceneManager::Update() {
 }
 
 void SceneManager::EndOfFrame() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     RoutineScheduler::ResumeEndOfFrameWaits();
     Lifecycle::RunDestroys();
     if (auto index = std::exchange(S().pendingLoad, std::nullopt)) Replace(*index);
@@ -104,7 +108,7 @@ void SceneManager::BroadcastPause(bool paused) {
     ForEachActive([paused](Component& component) { component.OnApplicationPause(paused); });
 }
 
-void SceneManager::Reset() {
+void SceneManager::ResetRunState() {
     S().current.reset();
     S().pendingLoad.reset();
     S().builders.clear();

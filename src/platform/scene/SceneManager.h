@@ -72,7 +72,7 @@ class SceneManager {
     // Tests: frees the current scene and every routine without running any
     // hook, forgets the builders and pending work, and starts again from an
     // empty live scene. Not from inside a hook. Time is reset separately.
-    static void Reset();
+    static void ResetRunState();
 
   private:
     static void Replace(int buildIndex);

@@ -7,7 +7,7 @@ namespace platform {
 //
 // deltaTime is the scaled duration of the current frame (unscaledDeltaTime x
 // timeScale); time and unscaledTime are the sums of the two since the last
-// Reset(). A timeScale of 0 freezes scaled time while unscaled time runs on.
+// ResetRunState(). A timeScale of 0 freezes scaled time while unscaled time runs on.
 struct Time {
     static inline float deltaTime = 0.0f;
     static inline float unscaledDeltaTime = 0.0f;
@@ -26,7 +26,7 @@ struct Time {
     }
 
     // Back to the state at program start (tests and a fresh headless run).
-    static void Reset() {
+    static void ResetRunState() {
         deltaTime = unscaledDeltaTime = 0.0f;
         time = unscaledTime = 0.0;
         timeScale = 1.0f;

@@ -13,6 +13,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/app/ThreadCheck.h"
 
 namespace platform {
 
@@ -39,7 +40,7 @@ struct OpenResult {
 };
 
 struct Store {
-    bool opened = false;  // opening was attempted; cleared by Reset()
+    bool opened = false;  // opening was attempted; cleared by ResetRunState()
     fs::path path;        // empty when values live in memory only
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -53,7 +54,9 @@ struct Store {
     bool batchLost = false;
 };
 
+// Every entry point reaches the store through here.
 Store& S() {
+    FRETLINE_ASSERT_MAIN_THREAD();
     static Store store;
     return store;
 }
@@ -473,11 +476,11 @@ void PlayerPrefs::DeleteAll() {
 }
 
 bool PlayerPrefs::Open(const fs::path& file) {
-    Reset();
+    ResetRunState();
     return OpenStore(file);
 }
 
-void PlayerPrefs::Reset() {
+void PlayerPrefs::ResetRunState() {
     Store& s = S();
     CloseDb(s);
     s.batchDepth = 0;

@@ -73,8 +73,8 @@ class PlayerPrefs {
     // Closes the store and forgets the values held in memory; the next call
     // opens prefs.db in the data folder of that time (for tests, and after the
     // data folder changes). Values written so far are on the disk already.
-    static void Reset();
-    // The file in use; empty before the first use, after Reset() and while
+    static void ResetRunState();
+    // The file in use; empty before the first use, after ResetRunState() and while
     // values live in memory only.
     static std::filesystem::path Path();
 };

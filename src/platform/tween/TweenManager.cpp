@@ -128,7 +128,7 @@ int TweenManager::ActiveCount() {
     return active;
 }
 
-void TweenManager::Reset() {
+void TweenManager::ResetRunState() {
     Registry& state = State();
     std::vector<std::shared_ptr<TweenBase>> all;
     all.swap(state.tweens);

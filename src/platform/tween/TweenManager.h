@@ -42,7 +42,7 @@ class TweenManager {
     // and re-seeds the random generator with its default seed. For tests and
     // fresh headless runs. Called from a callback during Update, the tweens
     // stop at once and release their callbacks when Update ends.
-    static void Reset();
+    static void ResetRunState();
 
     // Seeds the generator that shakes draw their random directions from.
     static void SetRandomSeed(std::uint32_t seed);

@@ -121,8 +121,9 @@ Vec2 Canvas::CanvasSize() {
     return {static_cast<float>(screenWidth) / ScaleFactor(), REFERENCE_HEIGHT};
 }
 
-void Canvas::ResetScreen() {
+void Canvas::ResetRunState() {
     SetScreenSize(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
+    backdrop = nullptr;
 }
 
 RectTransform& Canvas::rectTransform() {

@@ -70,8 +70,9 @@ class Canvas : public Component {
     static void SetBackdrop(CanvasBackdrop* backdrop);
     static CanvasBackdrop* Backdrop();
 
-    // Tests: back to the default screen size.
-    static void ResetScreen();
+    // Back to the start of the run: the default screen size and no backdrop
+    // pass (for tests and fresh runs; the pass's component may be gone).
+    static void ResetRunState();
 
   protected:
     void OnCreate() override;

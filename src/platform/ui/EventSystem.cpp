@@ -143,8 +143,9 @@ bool EventSystem::BackKeyHeld() {
     return backKey.held;
 }
 
-void EventSystem::ResetBackKey() {
+void EventSystem::ResetRunState() {
     backKey = BackKeyState{};
+    backKeyTaker = nullptr;
 }
 
 Graphic* EventSystem::Raycast(Vec2 screenPoint) {

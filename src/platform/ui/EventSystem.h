@@ -99,8 +99,9 @@ class EventSystem : public Component {
     // The object pointer `pointerId` is over (its last raycast hit), or nullptr.
     GameObject* HoveredObject(int pointerId);
 
-    // Tests: forgets the back key state.
-    static void ResetBackKey();
+    // Back to the start of the run: forgets the back key state and its
+    // taker (for tests and fresh runs).
+    static void ResetRunState();
 
   protected:
     void OnDeactivate() override;

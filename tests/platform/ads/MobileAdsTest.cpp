@@ -16,7 +16,7 @@
 #include "platform/ads/BannerView.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/RewardBasedVideoAd.h"
-#include "platform/backend/headless/EngineReset.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/rx/MainThread.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -71,9 +71,9 @@ class MobileAdsThreaded : public ::testing::Test {
     void TearDown() override { Reset(); }
 
     static void Reset() {
-        SceneManager::Reset();
-        MobileAds::Reset();
-        testutil::ResetEngine();
+        SceneManager::ResetRunState();
+        MobileAds::ResetRunState();
+        platform::ResetEngineRunState();
     }
 
     // One frame as the main loop runs it, then the SDK's events of the frame
@@ -383,7 +383,7 @@ TEST_F(MobileAdsThreaded, TheSdkForgetsItsPicturesWhenTheSceneFreesThem) {
     Run(0.6);
     ASSERT_NE(AdOverlay::Root(), nullptr);
 
-    SceneManager::Reset();  // frees the objects without any hook
+    SceneManager::ResetRunState();  // frees the objects without any hook
     EXPECT_EQ(AdOverlay::Root(), nullptr);
 
     RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
@@ -393,7 +393,7 @@ TEST_F(MobileAdsThreaded, TheSdkForgetsItsPicturesWhenTheSceneFreesThem) {
     video.Show();  // builds the pictures anew
     EXPECT_TRUE(Shown("Ads/Rewarded"));
     EXPECT_FALSE(Shown("Ads/Banner"));
-    SceneManager::Reset();
+    SceneManager::ResetRunState();
     Run(4.0);  // the video ends with its pictures gone
     EXPECT_EQ(events.Seen(), Seen({"loaded", "rewarded reward", "closed"}));
 }

@@ -22,8 +22,8 @@ using Language = Application::Language;
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Application::Reset(); }
-    void TearDown() override { Application::Reset(); }
+    void SetUp() override { Application::ResetRunState(); }
+    void TearDown() override { Application::ResetRunState(); }
 };
 
 struct LocaleCase {
@@ -96,7 +96,7 @@ TEST_F(ApplicationTest, LanguageOverrideWinsUntilClearedAndRefusesNonLocaleNames
     EXPECT_TRUE(Application::SetLanguageOverride(""));
     EXPECT_EQ(Application::SystemLanguage(), Language::Russian);
     Application::SetLanguageOverride("de");
-    Application::Reset();
+    Application::ResetRunState();
     EXPECT_EQ(Application::SystemLanguage(), Language::Russian);
 }
 
@@ -114,7 +114,7 @@ TEST_F(ApplicationTest, QuitAndDisplaySettingsStartAtDefaultsAndReset) {
     EXPECT_EQ(Application::TargetFrameRate(), 30);
     EXPECT_EQ(Application::SleepTimeout(), -1);
 
-    Application::Reset();
+    Application::ResetRunState();
     EXPECT_FALSE(Application::QuitRequested());
     EXPECT_EQ(Application::ExitCode(), 0);
     EXPECT_EQ(Application::TargetFrameRate(), 60);
@@ -150,7 +150,7 @@ TEST_F(ApplicationTest, FocusAndPauseListenersRunInOrderAndStopWhenRemoved) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a+", "late"}));
 
     calls.clear();
-    Application::Reset();
+    Application::ResetRunState();
     Application::NotifyFocus(true);
     EXPECT_TRUE(calls.empty());
 }

@@ -30,7 +30,7 @@ constexpr auto TIMEOUT = std::chrono::seconds(10);
 class ApplicationUrlThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::Reset();
+        Application::ResetRunState();
         // Records its arguments: the count on the first line, then each
         // argument followed by a NUL byte. The rename makes the file appear whole.
         fs::path script = _tmp.Write("launcher.sh",
@@ -42,7 +42,7 @@ protected:
         fs::create_directories(_tmp / "calls");
         Application::SetUrlLauncher(script.string());
     }
-    void TearDown() override { Application::Reset(); }
+    void TearDown() override { Application::ResetRunState(); }
 
     // The arguments of the next launcher call, or nullopt after TIMEOUT.
     std::optional<std::vector<std::string>> NextCall() {

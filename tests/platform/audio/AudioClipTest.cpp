@@ -54,12 +54,12 @@ void WriteSoundFile(const std::filesystem::path& path, int format, int channels,
 class AudioClipTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        MainThread::Reset();
+        MainThread::ResetRunState();
         Resources::SetRoot(_dir.Path());
     }
     void TearDown() override {
         platform::ThreadPool::Shared().WaitIdle();
-        MainThread::Reset();
+        MainThread::ResetRunState();
         Resources::SetRoot({});
     }
     testutil::TempDir _dir;

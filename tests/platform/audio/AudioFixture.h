@@ -39,12 +39,12 @@ inline std::shared_ptr<platform::AudioClip> ConstantClip(const std::string& name
 class AudioFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SceneManager::Reset();
-        platform::MainThread::Reset();
+        platform::SceneManager::ResetRunState();
+        platform::MainThread::ResetRunState();
         ASSERT_TRUE(device.Start());
     }
     void TearDown() override {
-        platform::SceneManager::Reset();
+        platform::SceneManager::ResetRunState();
         device.Stop();
     }
 

@@ -288,7 +288,7 @@ TEST_F(AudioMixerTest, RenderAllocatesNothingAfterWarmUp) {
 }
 
 TEST(AudioMixerThreaded, MainThreadCallsRaceARenderThreadSafely) {
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
     AudioMixer mixer;
     mixer.Start(44100, 256);
     std::atomic<bool> done{false};
@@ -335,7 +335,7 @@ TEST(AudioMixerThreaded, MainThreadCallsRaceARenderThreadSafely) {
     mixer.Collect();
     EXPECT_TRUE(tapState.expired()) << "every removed tap was freed once no render used it";
     EXPECT_EQ(mixer.MissCount(), 0u);
-    platform::SceneManager::Reset();
+    platform::SceneManager::ResetRunState();
 }
 
 }  // namespace

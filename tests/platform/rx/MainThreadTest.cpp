@@ -137,7 +137,7 @@ TEST_F(MainThreadTest, ResetForgetsEverythingWithoutRunningIt) {
     MainThread::Post([&] { ++runs; });
     auto timer = MainThread::After(0.0, [&] { ++runs; });
     auto frame = MainThread::OnFrame().Subscribe([&](long) { ++runs; });
-    MainThread::Reset();
+    MainThread::ResetRunState();
     Frame(1.0f);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(MainThread::PostedCount(), 0u);
@@ -145,7 +145,7 @@ TEST_F(MainThreadTest, ResetForgetsEverythingWithoutRunningIt) {
 }
 
 TEST(MainThreadThreaded, PostsFromManyThreadsAllRunInEachThreadsOrder) {
-    MainThread::Reset();
+    MainThread::ResetRunState();
     constexpr int THREADS = 6;
     constexpr int POSTS = 500;
     std::vector<std::vector<int>> seen(THREADS);
@@ -171,12 +171,12 @@ TEST(MainThreadThreaded, PostsFromManyThreadsAllRunInEachThreadsOrder) {
         ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(POSTS));
         for (int i = 0; i < POSTS; ++i) ASSERT_EQ(seen[t][i], i);
     }
-    MainThread::Reset();
+    MainThread::ResetRunState();
 }
 
 TEST(MainThreadThreaded, ATimerMadeOffTheMainThreadCountsFromTheNextDrain) {
-    Time::Reset();
-    MainThread::Reset();
+    Time::ResetRunState();
+    MainThread::ResetRunState();
     std::atomic<int> fired{0};
     Subscription timer;
     std::thread([&] { timer = MainThread::After(0.5, [&] { fired.fetch_add(1); }); }).join();
@@ -189,8 +189,8 @@ TEST(MainThreadThreaded, ATimerMadeOffTheMainThreadCountsFromTheNextDrain) {
     Time::Advance(0.25f);
     MainThread::Drain();
     EXPECT_EQ(fired.load(), 1);
-    MainThread::Reset();
-    Time::Reset();
+    MainThread::ResetRunState();
+    Time::ResetRunState();
 }
 
 }  // namespace

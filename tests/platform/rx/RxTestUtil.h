@@ -114,12 +114,12 @@ struct Recorder {
 class FrameClockTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::Time::Reset();
-        platform::MainThread::Reset();
+        platform::Time::ResetRunState();
+        platform::MainThread::ResetRunState();
     }
     void TearDown() override {
-        platform::MainThread::Reset();
-        platform::Time::Reset();
+        platform::MainThread::ResetRunState();
+        platform::Time::ResetRunState();
     }
 
     // One frame of `seconds` (unscaled) as the main loop runs it.

@@ -74,7 +74,7 @@ TEST_F(LifecycleTest, LoadCreatesAndActivatesInHierarchyOrderAndStartsAtTheNextU
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneManager::Reset();
+        SceneManager::ResetRunState();
         log.clear();
         SceneManager::Register(0, [&](Scene& scene) {
             c.build(scene, log);

@@ -70,12 +70,12 @@ inline std::string Take(HookLog& log) {
 class SceneFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SceneManager::Reset();
-        platform::Time::Reset();
+        platform::SceneManager::ResetRunState();
+        platform::Time::ResetRunState();
     }
     void TearDown() override {
-        platform::SceneManager::Reset();
-        platform::Time::Reset();
+        platform::SceneManager::ResetRunState();
+        platform::Time::ResetRunState();
     }
 
     // One whole frame of `seconds`.

@@ -96,8 +96,8 @@ TEST_F(RoutineTest, SecondsFollowScaledTimeAndSecondsRealtimeTheUnscaledClock) {
     };
     for (const TimedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneManager::Reset();
-        Time::Reset();
+        SceneManager::ResetRunState();
+        Time::ResetRunState();
         Recorder* r = Make("R");
         Frame(0.1f);
         Time::timeScale = c.timeScale;
@@ -135,7 +135,7 @@ TEST_F(RoutineTest, DeactivatingTheObjectOrAParentStopsItsRoutinesDisablingDoesN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneManager::Reset();
+        SceneManager::ResetRunState();
         int alive = 0;
         Recorder* parent = Make("P");
         Recorder* r = Make("R", &parent->gameObject());

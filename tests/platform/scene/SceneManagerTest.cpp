@@ -108,7 +108,7 @@ TEST_F(SceneManagerTest, ASingletonReloadedWithItsSceneEndsUpAsTheNewInstance) {
     EXPECT_EQ(Singleton::instance->serial, 2);
     EXPECT_EQ(Singleton::createdWhileAnotherLived, 0) << "the old one is destroyed first";
     EXPECT_EQ(SceneManager::Current().FindObjectOfType<Singleton>(), Singleton::instance);
-    SceneManager::Reset();
+    SceneManager::ResetRunState();
     Singleton::instance = nullptr;
 }
 
@@ -189,7 +189,7 @@ TEST_F(SceneManagerTest, ResetDropsEverythingWithoutHooks) {
     GameObject::Destroy(&r->gameObject());
     SceneManager::Load(1);
     log.clear();
-    SceneManager::Reset();
+    SceneManager::ResetRunState();
     EXPECT_EQ(Take(log), "");
     EXPECT_EQ(SceneManager::CurrentBuildIndex(), -1);
     EXPECT_EQ(SceneManager::Current().RootCount(), 0);

@@ -54,7 +54,7 @@ std::string RealStore(const TempDir& scratch, int count, const std::string& sql 
     EXPECT_TRUE(PlayerPrefs::Open(file));
     for (int i = 0; i < count; ++i)
         PlayerPrefs::SetString("key" + std::to_string(i), std::string(200, char('a' + i % 26)));
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     if (!sql.empty()) Exec(file, sql);
     EXPECT_FALSE(fs::exists(scratch / "real.db-wal"));
     return ReadFile(file);
@@ -144,7 +144,7 @@ class PlayerPrefsCorrupt : public PlayerPrefsRecovery,
 TEST_P(PlayerPrefsCorrupt, FileIsMovedAsideLoggedAndAFreshStoreStarts) {
     TempDir scratch;
     const std::string bytes = GetParam().make(scratch);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     dir.Write(PlayerPrefs::FILE_NAME, bytes);
 
     Log::Capture log;
@@ -157,7 +157,7 @@ TEST_P(PlayerPrefsCorrupt, FileIsMovedAsideLoggedAndAFreshStoreStarts) {
         << testing::PrintToString(log.Lines().empty() ? "" : log.Lines().front().text);
 
     PlayerPrefs::SetInt("fresh", 1);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     log.Clear();
     EXPECT_EQ(PlayerPrefs::GetInt("fresh", -1), 1);
     EXPECT_EQ(Aside().size(), 1u) << "the fresh store passes its own checks";
@@ -182,7 +182,7 @@ TEST_F(PlayerPrefsRecovery, CompanionFilesMoveAlongAndEarlierCopiesAreKept) {
     EXPECT_TRUE(fs::exists(dir / (std::string(PlayerPrefs::FILE_NAME) + "-shm.corrupt-" + STAMP)));
     PlayerPrefs::SetInt("k", 1);
 
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     std::error_code ec;
     for (const char* extra : {"", "-wal", "-shm"})
         fs::remove(dir / (std::string(PlayerPrefs::FILE_NAME) + extra), ec);
@@ -205,7 +205,7 @@ TEST_F(PlayerPrefsRecovery, EmptyFileWithALogIsMovedAsideWithIt) {
     EXPECT_EQ(ReadFile(AsideFile()), "");
     EXPECT_EQ(ReadFile(dir / (std::string(PlayerPrefs::FILE_NAME) + "-wal.corrupt-" + STAMP)), log);
     EXPECT_TRUE(capture.Contains({StoreFile().string(), AsideFile().string(), "empty"}));
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
 }
 
@@ -216,7 +216,7 @@ TEST_F(PlayerPrefsRecovery, EmptyFileAloneBecomesTheStore) {
     PlayerPrefs::SetInt("k", 1);
     EXPECT_TRUE(Aside().empty());
     EXPECT_EQ(capture.Lines().size(), 0u);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
 }
 
@@ -241,7 +241,7 @@ void ExpectMemoryOnly(const fs::path& storeFile, const Log::Capture& log) {
     EXPECT_EQ(log.Lines().size(), lines) << "memory-only writes are not faults of their own";
     EXPECT_FALSE(fs::exists(storeFile));
 
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_FALSE(PlayerPrefs::HasKey("int"));
 }
 
@@ -291,7 +291,7 @@ void Apply(const Step& step) {
 // the call returns, without closing anything. Returns true when the child died
 // of that signal.
 bool ApplyInChildAndKillIt(const Step& step) {
-    PlayerPrefs::Reset();  // the child opens its own connection
+    PlayerPrefs::ResetRunState();  // the child opens its own connection
     pid_t pid = ::fork();
     if (pid == 0) {
         Apply(step);

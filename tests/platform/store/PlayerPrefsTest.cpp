@@ -39,7 +39,7 @@ TEST_P(PlayerPrefsRoundTrip, ReadsBackWithItsTypeBeforeAndAfterReopen) {
         SCOPED_TRACE("same run");
         ExpectStored("value", value);
     }
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     SCOPED_TRACE("reopened");
     ExpectStored("value", value);
 }
@@ -100,7 +100,7 @@ TEST_F(PlayerPrefsTest, SettingAnotherTypeReplacesValueAndType) {
             SCOPED_TRACE(key);
             ExpectStored(key, value);
         }
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
     }
     EXPECT_EQ(RowsOnDisk(StoreFile()), "9");
 }
@@ -126,7 +126,7 @@ TEST_F(PlayerPrefsTest, ABatchCommitsItsWritesTogetherAtItsEnd) {
     {
         PlayerPrefs::Batch cut;
         PlayerPrefs::SetInt("lost", 1);
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
     }
     EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
     PlayerPrefs::SetInt("after", 3);
@@ -154,7 +154,7 @@ TEST_F(PlayerPrefsTest, DeleteKeyRemovesExactlyThatKeyAndPersists) {
             EXPECT_TRUE(PlayerPrefs::HasKey(kept)) << kept;
             EXPECT_EQ(PlayerPrefs::GetString(kept), std::string("v:") + kept);
         }
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(PlayerPrefsTest, DeleteAllEmptiesTheStoreDurablyAndItStaysWritable) {
     for (const char* key : {"one", "two", "three"}) EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
 
     PlayerPrefs::SetInt("after", 5);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     for (const char* key : {"one", "two", "three"}) EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
     EXPECT_EQ(PlayerPrefs::GetInt("after"), 5);
 }
@@ -219,12 +219,12 @@ TEST_F(PlayerPrefsTest, OddKeysAndValuesAreStoredLiterally) {
             EXPECT_EQ(PlayerPrefs::GetString(odd[i], "<missing>"), odd[(i + 1) % std::size(odd)]);
             EXPECT_EQ(PlayerPrefs::GetInt("int:" + odd[i], -1), static_cast<int>(i));
         }
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
     }
     EXPECT_EQ(RowsOnDisk(StoreFile()), std::to_string(2 * std::size(odd)));
 
     for (const std::string& key : odd) PlayerPrefs::DeleteKey(key);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(RowsOnDisk(StoreFile()), std::to_string(std::size(odd)));
     EXPECT_FALSE(PlayerPrefs::HasKey("it's"));
     EXPECT_EQ(PlayerPrefs::GetInt("int:it's", -1), 3);
@@ -236,7 +236,7 @@ TEST_F(PlayerPrefsTest, KeysAndValuesMayHoldNulBytes) {
     PlayerPrefs::SetString(withNul, std::string("x\0y", 3));
     PlayerPrefs::SetInt(otherNul, 2);
     PlayerPrefs::SetInt("a", 1);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetString(withNul), std::string("x\0y", 3));
     EXPECT_EQ(PlayerPrefs::GetInt(otherNul), 2);
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
@@ -258,13 +258,13 @@ TEST_F(PlayerPrefsTest, OpensLazilyInTheDataFolderOfTheTimeAfterReset) {
     testutil::TempDir other;
     Application::SetDataDirOverride(other.Path());
     EXPECT_EQ(PlayerPrefs::GetInt("where", -1), 1) << "the open store stays until Reset";
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetInt("where", -1), -1);
     EXPECT_EQ(PlayerPrefs::Path(), other / PlayerPrefs::FILE_NAME);
     PlayerPrefs::SetInt("where", 2);
 
     Application::SetDataDirOverride(dir.Path());
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetInt("where"), 1);
 }
 
@@ -278,7 +278,7 @@ TEST_F(PlayerPrefsTest, OpenUsesTheGivenFileUntilReset) {
 
     EXPECT_TRUE(PlayerPrefs::Open(custom));
     EXPECT_EQ(PlayerPrefs::GetInt("file"), 2);
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetInt("file"), 1);
     EXPECT_EQ(PlayerPrefs::Path(), StoreFile());
 }
@@ -297,7 +297,7 @@ TEST_F(PlayerPrefsTest, StoreFileIsAWalDatabaseOfThisStore) {
 TEST_F(PlayerPrefsTest, RowsWithoutAValueOfTheirKindAreSkippedAndLogged) {
     PlayerPrefs::SetInt("good", 1);
     PlayerPrefs::SetString("text", "fine");
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     Exec(StoreFile(),
          "INSERT INTO prefs (key, kind, value) VALUES"
          " ('int-as-text', 0, 'seven'), ('int-too-big', 0, 8589934592),"
@@ -315,7 +315,7 @@ TEST_F(PlayerPrefsTest, RowsWithoutAValueOfTheirKindAreSkippedAndLogged) {
     EXPECT_TRUE(Aside().empty());
 
     PlayerPrefs::SetInt("int-as-text", 9);  // a skipped row can be written again
-    PlayerPrefs::Reset();
+    PlayerPrefs::ResetRunState();
     EXPECT_EQ(PlayerPrefs::GetInt("int-as-text"), 9);
 }
 

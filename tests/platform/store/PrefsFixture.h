@@ -29,13 +29,13 @@ using platform::PlayerPrefs;
 class PlayerPrefsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Application::Reset();
-        PlayerPrefs::Reset();
+        Application::ResetRunState();
+        PlayerPrefs::ResetRunState();
         Application::SetDataDirOverride(dir.Path());
     }
     void TearDown() override {
-        PlayerPrefs::Reset();
-        Application::Reset();
+        PlayerPrefs::ResetRunState();
+        Application::ResetRunState();
     }
 
     fs::path StoreFile() const { return dir / PlayerPrefs::FILE_NAME; }

@@ -50,7 +50,7 @@ class PositionShakeTest : public testutil::TweenFixture {
         Frame(FRAME);
     }
     std::vector<Vec3> ShakeWithSeed(std::uint32_t seed, const ShakeArgs& args) {
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         TweenManager::SetRandomSeed(seed);
         path.clear();
         position = origin;
@@ -178,7 +178,7 @@ TEST_F(PositionShakeTest, FadeOutShrinksTheShakeTowardsItsEnd) {
 TEST_F(PositionShakeTest, WithoutRandomnessEveryShakeReversesTheLastOne) {
     // 10 shakes over 1 s: with a linear ease the waypoints fall on tenths.
     auto offsetsAtWaypoints = [this](float randomness) {
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         TweenManager::SetRandomSeed(3);
         position = origin;
         ShakeArgs args;

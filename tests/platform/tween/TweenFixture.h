@@ -15,12 +15,12 @@ namespace testutil {
 class TweenFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::TweenManager::Reset();
-        platform::Time::Reset();
+        platform::TweenManager::ResetRunState();
+        platform::Time::ResetRunState();
     }
     void TearDown() override {
-        platform::TweenManager::Reset();
-        platform::Time::Reset();
+        platform::TweenManager::ResetRunState();
+        platform::Time::ResetRunState();
     }
 
     // `count` frames of `seconds` each, scaled and unscaled alike.

@@ -177,7 +177,7 @@ TEST_F(TweenManagerTest, ATweenMayEndItselfFromAnyOfItsCallbacks) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         log.clear();
         a = 0.0f;
         auto tween = Make(a, 0.5f)->SetLoops(3)->SetId("self");
@@ -200,7 +200,7 @@ TEST_F(TweenManagerTest, ResetForgetsEverythingWithoutCallbacks) {
     auto tween = Make(a)->OnComplete(Note("complete"))->OnKill(Note("kill"));
     auto sequence = platform::TweenSequence::Create()->Append(Make(b))->OnKill(Note("seq kill"));
     Frame(0.25f);
-    TweenManager::Reset();
+    TweenManager::ResetRunState();
     EXPECT_EQ(TweenManager::ActiveCount(), 0);
     EXPECT_FALSE(tween->IsActive());
     EXPECT_FALSE(sequence->IsActive());
@@ -211,7 +211,7 @@ TEST_F(TweenManagerTest, ResetForgetsEverythingWithoutCallbacks) {
 
 TEST_F(TweenManagerTest, ResetFromACallbackEndsTheUpdateSafely) {
     Make(a)->OnUpdate([&] {
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         Make(c)->OnStart(Note("made after reset"));
     });
     auto after = Make(b);
@@ -241,9 +241,9 @@ TEST_F(TweenManagerTest, TheRandomGeneratorIsSeedable) {
         EXPECT_GE(v, 0.0f);
         EXPECT_LT(v, 1.0f);
     }
-    TweenManager::Reset();
+    TweenManager::ResetRunState();
     const auto afterReset = draw();
-    TweenManager::Reset();
+    TweenManager::ResetRunState();
     EXPECT_EQ(draw(), afterReset);
 }
 

@@ -109,7 +109,7 @@ TEST_F(TweenSequenceTest, NestedDelayAndLoopsCountInsideTheirStep) {
 TEST_F(TweenSequenceTest, CallbacksRunInTimelineOrderOnceWhateverTheFrameLength) {
     for (float frame : {0.0625f, 0.3f, 10.0f}) {
         SCOPED_TRACE(frame);
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         log.clear();
         a = b = 0.0f;
         TweenSequence::Create()
@@ -202,7 +202,7 @@ TEST_F(TweenSequenceTest, KillStopsEveryNestedTweenWhereItStands) {
 TEST_F(TweenSequenceTest, CompleteRunsWhatIsLeftThenKills) {
     for (bool viaKill : {false, true}) {
         SCOPED_TRACE(viaKill ? "Kill(true)" : "Complete()");
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         log.clear();
         a = b = 0.0f;
         auto sequence = TweenSequence::Create()
@@ -300,7 +300,7 @@ TEST_F(TweenSequenceTest, CallbacksMayKillOrCompleteTheSequence) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         log.clear();
         a = b = 0.0f;
         auto sequence = TweenSequence::Create()

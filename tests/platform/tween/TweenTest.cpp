@@ -166,7 +166,7 @@ TEST_F(TweenTest, LoopsInSmallStepsAndInOneJump) {
     for (const LoopCase& c : LOOP_CASES) {
         for (bool oneJump : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (oneJump ? ", one jump" : ", small steps"));
-            TweenManager::Reset();
+            TweenManager::ResetRunState();
             value = 0.0f;
             Linear(10.0f, 1.0f)->SetLoops(c.loops, c.type);
             if (oneJump) {
@@ -223,7 +223,7 @@ TEST_F(TweenTest, KillWithCompleteAndCompleteJumpToTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         log.clear();
         value = 4.0f;
         reads = 0;
@@ -291,7 +291,7 @@ TEST_F(TweenTest, PausedTweensWaitAndPlayOn) {
 TEST_F(TweenTest, ZeroOrInvalidDurationEndsAtTheFirstUpdate) {
     for (float duration : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(duration);
-        TweenManager::Reset();
+        TweenManager::ResetRunState();
         log.clear();
         value = 1.0f;
         auto tween = Linear(3.0f, duration)->SetLoops(-1);

@@ -21,11 +21,11 @@ namespace uitest {
 class UiFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SceneManager::Reset();
-        platform::Time::Reset();
-        platform::TweenManager::Reset();
-        platform::Canvas::ResetScreen();
-        platform::EventSystem::ResetBackKey();
+        platform::SceneManager::ResetRunState();
+        platform::Time::ResetRunState();
+        platform::TweenManager::ResetRunState();
+        platform::Canvas::ResetRunState();
+        platform::EventSystem::ResetRunState();
         platform::Scene& scene = platform::SceneManager::Current();
         canvasObject = scene.CreateObject("Canvas");
         canvasObject->AddComponent<platform::RectTransform>();
@@ -34,8 +34,8 @@ class UiFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        platform::SceneManager::Reset();
-        platform::Canvas::ResetScreen();
+        platform::SceneManager::ResetRunState();
+        platform::Canvas::ResetRunState();
     }
 
     static platform::GameObject* Object(const std::string& name, platform::GameObject* parent) {

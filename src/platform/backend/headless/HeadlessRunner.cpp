@@ -130,10 +130,10 @@ class ScriptRun {
         // The store of this run's data folder, whatever was open before, and
         // nothing of it left open once the run ends, however it ends.
         Application::SetDataDirOverride(dataDir);
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetRunState();
         struct DataDirInUse {
             ~DataDirInUse() {
-                PlayerPrefs::Reset();
+                PlayerPrefs::ResetRunState();
                 Application::SetDataDirOverride({});
             }
         } dataDirInUse;
@@ -181,7 +181,7 @@ class ScriptRun {
         if (!_wav.Close(error) && code == 0) code = Fail(error);
         Renderer::SetCurrent(nullptr);
         // The `ads` settings and the SDK's thread end with the run.
-        MobileAds::Reset();
+        MobileAds::ResetRunState();
         return code;
     }
 

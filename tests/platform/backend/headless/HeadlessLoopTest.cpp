@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineReset.h"
 #include "platform/app/Application.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/rx/MainThread.h"
 #include "platform/scene/Routine.h"
 #include "platform/scene/SceneManager.h"
@@ -59,7 +59,7 @@ class HeadlessLoopTest : public ::testing::Test {
     void SetUp() override { ResetAll(); }
     void TearDown() override { ResetAll(); }
     static void ResetAll() {
-        testutil::ResetEngine();
+        platform::ResetEngineRunState();
         g_log.clear();
     }
     static void AddProbe() { SceneManager::Current().CreateObject("Probe")->AddComponent<Probe>(); }

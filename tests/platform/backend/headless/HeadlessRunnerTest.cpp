@@ -7,9 +7,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "EngineReset.h"
 #include "WidgetScene.h"
 #include "platform/app/TempDir.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/render/Bitmap.h"
 
 namespace {
@@ -19,10 +19,10 @@ using namespace platform;
 class HeadlessRunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testutil::ResetEngine();
+        platform::ResetEngineRunState();
         widgetscene::Register();
     }
-    void TearDown() override { testutil::ResetEngine(); }
+    void TearDown() override { platform::ResetEngineRunState(); }
 
     // Runs `script` with `extra` options; what it printed goes to `printed`.
     int RunScript(const std::string& script, std::vector<std::string> extra = {}) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../headless/EngineReset.h"
 #include "platform/app/Application.h"
+#include "platform/backend/headless/EngineRunState.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventHandlers.h"
@@ -51,7 +51,7 @@ TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
     // A window without a screen, and no sound card (so no audio thread).
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "none", 1);
-    testutil::ResetEngine();
+    platform::ResetEngineRunState();
     g_seen.clear();
     SceneManager::Register(0, [](Scene& scene) {
         scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
@@ -91,7 +91,7 @@ TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"focus lost", "paused", "resumed",
                                                 "down 0 at 320,360", "back down"}));
-    testutil::ResetEngine();
+    platform::ResetEngineRunState();
 }
 
 }  // namespace

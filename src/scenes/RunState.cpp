@@ -1,0 +1,45 @@
+#include "scenes/RunState.h"
+
+#include "ads/AdManager.h"
+#include "audio/MIDIPlayer.h"
+#include "catalog/RxPopup.h"
+#include "catalog/Tracklist.h"
+#include "game/Chords.h"
+#include "game/GameManager.h"
+#include "game/Strings.h"
+#include "platform/backend/headless/EngineRunState.h"
+#include "hub/Play.h"
+#include "recording/Recorder.h"
+#include "ui/FX.h"
+#include "ui/PitchCorrector.h"
+#include "ui/PlayUI.h"
+#include "ui/PopupManager.h"
+#include "ui/Toast.h"
+#include "ui/TweenGroupButton.h"
+#include "ui/UI.h"
+
+namespace scenes {
+
+void ResetRunState() {
+    // The scene goes first, inside the engine's reset: the components it
+    // frees still reach the game's values and instances on their way out.
+    platform::ResetEngineRunState();
+    Guitar::GameManager::ResetRunState();
+    Guitar::Strings::ResetRunState();
+    Guitar::Chords::ResetRunState();
+    Midi::MIDIPlayer::ResetRunState();
+    playalong::Play::ResetRunState();
+    recording::Recorder::ResetRunState();
+    catalog::Tracklist::ResetRunState();
+    catalog::RxPopup::ResetRunState();
+    ui::UI::ResetRunState();
+    ui::FX::ResetRunState();
+    ui::PitchCorrector::ResetRunState();
+    ui::PlayUI::ResetRunState();
+    ui::PopupManager::ResetRunState();
+    ui::Toast::ResetRunState();
+    ui::TweenGroupButton::ResetRunState();
+    ads::AdManager::ResetRunState();
+}
+
+}  // namespace scenes
