@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "game/Chords.h"
+#include "game/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
@@ -322,6 +324,36 @@ TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
 
     Restart();
     EXPECT_EQ(Run("locks_kept.script"), 0) << printed;
+}
+
+// ---- presses during a crossfade ----
+
+// The back key and taps during a crossfade act once, on the screen fading
+// in: every section of the script leaves the menu alone on screen, and the
+// run's second back key quits from the menu. Counted changes: three trips
+// menu → choose → game/menu, the second cut short by the back key, and the
+// last two back to the menu.
+TEST_F(GameScriptThreaded, PressesDuringACrossfadeActOnTheIncomingScreen) {
+    EXPECT_EQ(Run("crossfade_back.script"), 0) << printed;
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    EXPECT_EQ(printed.find("Canvas/Nowhere"), std::string::npos) << printed;
+    EXPECT_EQ(Guitar::GameManager::scene.Value(), Guitar::GameManager::Scene::Start);
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->loadingsCount, 11);
+}
+
+// A double tap counts as one press: on PLAY NOW it is one change (no
+// interstitial yet), on GO its second tap chooses no chord on the game
+// screen fading in.
+TEST_F(GameScriptThreaded, ADoubleTapIsOneScreenChange) {
+    EXPECT_EQ(Run("crossfade_double_tap_play.script"), 0) << printed;
+
+    Restart();
+    EXPECT_EQ(Run("crossfade_double_tap_go.script"), 0) << printed;
+    ASSERT_NE(Guitar::Chords::Instance, nullptr);
+    EXPECT_EQ(Guitar::Chords::Instance->c6, Guitar::Chords::NONE);
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->loadingsCount, 2);
 }
 
 }  // namespace
