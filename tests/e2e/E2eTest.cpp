@@ -356,4 +356,14 @@ TEST_F(GameScriptThreaded, ADoubleTapIsOneScreenChange) {
     EXPECT_EQ(ads::AdManager::instance->loadingsCount, 2);
 }
 
+// ---- rewarded videos after the network returns ----
+
+// OK in the confirm popup with nothing loaded asks for a video at once, so
+// a player back online after a long time offline gets one moments later.
+TEST_F(GameScriptThreaded, BackOnlineTheNextOkPlaysAVideo) {
+    EXPECT_EQ(Run("locks_back_online.script"), 0) << printed;
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->retryDelay(), ads::AdManager::RETRY_DELAY_FIRST);
+}
+
 }  // namespace
