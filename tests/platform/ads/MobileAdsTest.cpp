@@ -117,6 +117,18 @@ class MobileAdsThreaded : public ::testing::Test {
         video.OnAdClosed().Add([this] { events.Add("closed"); });
     }
 
+    // The shared video, loaded and on the screen, with its events recorded
+    // from the show on.
+    RewardBasedVideoAd& ShowVideo() {
+        RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
+        Listen(video);
+        video.LoadAd(Request(), "unit-rewarded");
+        Run(0.6);
+        events.Clear();
+        video.Show();
+        return video;
+    }
+
     Events events;
 };
 
@@ -163,13 +175,7 @@ TEST_F(MobileAdsThreaded, TheCountdownStandsStillWhileFocusIsLostOrTheAppIsPause
                           Case{"pause", [](bool held) { Application::NotifyPause(held); }}}) {
         SCOPED_TRACE(c.name);
         Reset();
-        events.Clear();
-        RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
-        Listen(video);
-        video.LoadAd(Request(), "unit-rewarded");
-        Run(0.6);
-        events.Clear();
-        video.Show();
+        ShowVideo();
         Run(1.2);
         c.hold(true);
         Run(5.0);
@@ -186,12 +192,7 @@ TEST_F(MobileAdsThreaded, TheCountdownStandsStillWhileFocusIsLostOrTheAppIsPause
 }
 
 TEST_F(MobileAdsThreaded, AVideoClosedEarlyRaisesOnlyClosed) {
-    RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
-    Listen(video);
-    video.LoadAd(Request(), "unit-rewarded");
-    Run(0.6);
-    events.Clear();
-    video.Show();
+    RewardBasedVideoAd& video = ShowVideo();
     Run(1.0);
     Press("Ads/Rewarded/Close");
     EXPECT_FALSE(Shown("Ads/Rewarded"));
