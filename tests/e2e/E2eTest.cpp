@@ -366,4 +366,44 @@ TEST_F(GameScriptThreaded, BackOnlineTheNextOkPlaysAVideo) {
     EXPECT_EQ(ads::AdManager::instance->retryDelay(), ads::AdManager::RETRY_DELAY_FIRST);
 }
 
+// ---- the temporary data folder ----
+
+// A run without --data-dir that is ended by SIGTERM or SIGINT (a shell's
+// kill, Ctrl-C) removes its temporary folder and still ends by the signal.
+TEST_F(GameScriptThreaded, AnInterruptedRunRemovesItsTemporaryFolder) {
+    const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
+    ASSERT_TRUE(fs::exists(game)) << game;
+    const fs::path temp = _tmp / "temp";
+    const std::string script = _tmp.Write("long.script", "wait 600\n").string();
+    const std::string tmpdir = "TMPDIR=" + temp.string();
+    std::vector<const char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(tmpdir.c_str());
+    env.push_back(nullptr);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+        std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
+                                         nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()),
+                              const_cast<char**>(env.data())),
+                  0);
+        // The folder is made once the script has been read; a sanitizer
+        // build starts many times slower.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (fs::is_empty(temp) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(fs::is_empty(temp)) << "the run made no temporary folder";
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
+    }
+}
+
 }  // namespace
