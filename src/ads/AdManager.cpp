@@ -79,12 +79,16 @@ void AdManager::OnFirstActive() {
         OnMain(self, [](AdManager& m) { m._workaround.Publish(ShowResult::Finished); }));
     _rewardedHandlers[1] = rewardBasedVideo->OnAdClosed().Add(
         OnMain(self, [](AdManager& m) { m._workaround.Publish(ShowResult::Skipped); }));
-    _rewardedHandlers[2] = rewardBasedVideo->OnAdFailedToLoad().Add(
-        OnMain(self, [](AdManager& m) { m.RetryRewardBasedVideo(); }));
+    _rewardedHandlers[2] = rewardBasedVideo->OnAdFailedToLoad().Add(OnMain(self, [](AdManager& m) {
+        m._loadingReward = false;
+        m.RetryRewardBasedVideo();
+    }));
     _rewardedHandlers[3] = rewardBasedVideo->OnAdClosed().Add(
         OnMain(self, [](AdManager& m) { m.RequestRewardBasedVideo(); }));
-    _rewardedHandlers[4] = rewardBasedVideo->OnAdLoaded().Add(
-        OnMain(self, [](AdManager& m) { m._retryDelay = RETRY_DELAY_FIRST; }));
+    _rewardedHandlers[4] = rewardBasedVideo->OnAdLoaded().Add(OnMain(self, [](AdManager& m) {
+        m._loadingReward = false;
+        m._retryDelay = RETRY_DELAY_FIRST;
+    }));
 
     RequestRewardBasedVideo();
 }
@@ -123,6 +127,11 @@ void AdManager::ShowReward() {
         rewardBasedVideo->Show();
     } else {
         _workaround.Publish(ShowResult::Failed);
+        // The player asks for a video now: a retry waiting out a long delay
+        // (the network was gone a while) would keep failing them for up to
+        // a minute after it is back.
+        _retryDelay = RETRY_DELAY_FIRST;
+        if (!_loadingReward) RequestRewardBasedVideo();
     }
 }
 
@@ -147,6 +156,7 @@ void AdManager::OnInterstitialClosed() {
 void AdManager::RequestRewardBasedVideo() {
     _retryTimer.Dispose();
     if (rewardBasedVideo == nullptr) rewardBasedVideo = &platform::RewardBasedVideoAd::Instance();
+    _loadingReward = true;
     rewardBasedVideo->LoadAd(adRequest(), rewardIdAndroid);
 }
 

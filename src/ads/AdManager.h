@@ -92,9 +92,10 @@ class AdManager : public platform::Component {
     // Shows the current interstitial if it has finished loading; otherwise
     // does nothing.
     void Show();
-    // Plays a rewarded video if one is loaded; otherwise publishes Failed.
-    // A Failed result (the first result after the call) shows the
-    // "adnet_failed" toast.
+    // Plays a rewarded video if one is loaded; otherwise publishes Failed
+    // and asks for a video at once (unless a load is under way) with the
+    // retry delay back at its first. A Failed result (the first result after
+    // the call) shows the "adnet_failed" toast.
     void ShowReward();
 
     void RequestBanner();
@@ -120,6 +121,9 @@ class AdManager : public platform::Component {
     long _rewardedHandlers[5] = {};
     platform::Subscription _retryTimer;
     double _retryDelay = RETRY_DELAY_FIRST;
+    // A rewarded-video load is under way (asked for, its outcome not yet
+    // back here).
+    bool _loadingReward = false;
     // Shared with the SDK handlers: they post to the main thread and do
     // nothing once this component is gone.
     std::shared_ptr<AdManager*> _self;

@@ -78,7 +78,6 @@ void Strings::Layout(std::function<void()> action) {
     if (instance && instance->StartRoutine(instance->LayoutAtEndOfFrame(action)).IsRunning()) {
         return;
     }
-    if (group) group->LayoutNow();
     EndPass(action);
 }
 
@@ -88,6 +87,10 @@ platform::Routine Strings::LayoutAtEndOfFrame(std::function<void()> action) {
 }
 
 void Strings::EndPass(const std::function<void()>& action) {
+    // A pluck since the pass began has shaken its view off the place the
+    // group gave it; the group puts every view back before it is measured
+    // (the running shake takes over again at the next frame).
+    if (platform::VerticalLayoutGroup* group = vgl()) group->LayoutNow();
     Measure();
     if (platform::VerticalLayoutGroup* group = vgl()) group->SetEnabled(false);
     if (action) action();

@@ -11,8 +11,9 @@
 // place, so the places are measured once and the group is switched off:
 //   1. running shakes end (each view back at its last origin), the group is
 //      enabled and lays the views out;
-//   2. at the end of the current frame every view's local position becomes
-//      its `origin`;
+//   2. at the end of the current frame the group lays the views out once
+//      more (a pluck since step 1 has shaken its view off its place) and
+//      every view's local position becomes its `origin`;
 //   3. the group is disabled and the pass's action, if any, runs.
 // A Strings that is not active lays out and measures at once instead.
 //

@@ -134,7 +134,9 @@ void BuildChoose(GameParts& parts) {
         GameObject* card = Card(scene, object, *mode);
         radio->movePart = card->GetComponent<RectTransform>();
         radio->movePart->SetAnchoredPosition({-40, 0});
+        // Resting faded whole, like the song card under its canvas group.
         card->GetComponent<Image>()->color.a = ui::TweenGroupButton::alpha;
+        card->Child("Title")->GetComponent<Text>()->color.a = ui::TweenGroupButton::alpha;
         Line(scene, choose, *mode, y);
         if (mode == &CHORDS) {
             radio->isDefault = true;

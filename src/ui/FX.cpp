@@ -73,6 +73,11 @@ void FX::ResetSliders() {
     if (pitch) pitch->SetNormalizedValue(0.5f);
     if (reverb) reverb->SetNormalizedValue(0.0f);
     if (_tempo) _tempo->SetNormalizedValue(0.5f);
+    // A slider already at rest runs no action, yet the mixer may not match
+    // it: "GuitarPitchShifter" starts at 1, not at the rate's correction.
+    if (pitch) Pitch(pitch->Value());
+    if (reverb) Reverb(reverb->Value());
+    if (_tempo) Tempo(_tempo->Value());
 }
 
 }  // namespace ui

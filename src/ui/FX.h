@@ -77,8 +77,9 @@ class FX : public platform::Component {
     void Reverb(float value);
     void Tempo(float value);
 
-    // Pitch and tempo to the middle, reverb to the minimum; the sliders'
-    // actions follow wherever a position changes.
+    // Pitch and tempo to the middle, reverb to the minimum; then the mixer
+    // and `tempo` follow the sliders (Pitch, Reverb, Tempo with their
+    // values), whether or not they moved.
     void ResetSliders();
 
     ~FX() override;

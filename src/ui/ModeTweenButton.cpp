@@ -4,16 +4,21 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "util/Alpha.h"
 
 namespace ui {
 
 namespace {
 
-void FadeImage(platform::RectTransform* part, float alpha, const void* target) {
-    platform::Image* picture = part ? part->gameObject().GetComponent<platform::Image>() : nullptr;
-    if (!picture) return;
-    util::Alpha::Fade(picture, alpha, ModeTweenButton::DURATION)->SetTarget(target);
+// The card dims whole, as the song card's canvas group dims it: its picture
+// and the labels on it (its title) alike.
+void FadeCard(platform::RectTransform* part, float alpha, const void* target) {
+    if (!part) return;
+    if (auto* picture = part->gameObject().GetComponent<platform::Image>())
+        util::Alpha::Fade(picture, alpha, ModeTweenButton::DURATION)->SetTarget(target);
+    for (platform::Text* label : part->gameObject().GetComponentsInChildren<platform::Text>(true))
+        util::Alpha::Fade(label, alpha, ModeTweenButton::DURATION)->SetTarget(target);
 }
 
 }  // namespace
@@ -41,12 +46,12 @@ void ModeTweenButton::MoveTo(int axis, float value) {
 
 void ModeTweenButton::Select() {
     MoveTo(0, 10.0f);
-    FadeImage(movePart, 1.0f, this);
+    FadeCard(movePart, 1.0f, this);
 }
 
 void ModeTweenButton::Unselect() {
     MoveTo(0, -40.0f);
-    FadeImage(movePart, alpha, this);
+    FadeCard(movePart, alpha, this);
 }
 
 }  // namespace ui

@@ -1,9 +1,11 @@
 // A mode button of the choose screen: a radio button of the Mode group whose
 // `movePart` slides in and lights up while it is the chosen mode. main thread
 //
-//   animation   movePart anchored x   movePart's image alpha
+//   animation   movePart anchored x   alpha of movePart's image and labels
 //   Select()    → 10 in 0.3 s         → 1 in 0.3 s
 //   Unselect()  → -40 in 0.3 s        → 100/255 in 0.3 s
+// The labels (the card's title) fade with the picture, so that an unchosen
+// card dims whole, like the song card under its canvas group.
 #pragma once
 
 #include "ui/TweenGroupButton.h"

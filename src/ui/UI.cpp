@@ -68,17 +68,27 @@ void UI::OnFrame() {
 }
 
 void UI::BackKey() {
+    // Rows 3-5 act on the screen being shown, never on one fading out.
+    platform::CanvasGroup* shown = Shown();
     if (IsActive(fxPopup)) {
         fxPopup->SetActive(false);
     } else if (Shell::closePopup && Shell::closePopup()) {
         // The confirm popup was showing; it is fading out.
-    } else if (IsActive(chooseCanvasGroup)) {
+    } else if (shown && shown == chooseCanvasGroup) {
         changeScreen(menuCanvasGroup, chooseCanvasGroup, 1);
-    } else if (IsActive(gameCanvasGroup)) {
+    } else if (shown && shown == gameCanvasGroup) {
         changeScreen(menuCanvasGroup, gameCanvasGroup, 1);
-    } else if (IsActive(menuCanvasGroup)) {
+    } else if (shown && shown == menuCanvasGroup) {
         platform::Application::Quit();
     }
+}
+
+platform::CanvasGroup* UI::Shown() const {
+    if (_shown) return _shown;
+    for (platform::CanvasGroup* screen : {menuCanvasGroup, chooseCanvasGroup, gameCanvasGroup}) {
+        if (IsActive(screen)) return screen;
+    }
+    return nullptr;
 }
 
 void UI::btnPlay() {
@@ -145,19 +155,28 @@ void UI::back(std::shared_ptr<platform::Sprite> sprite) {
 }
 
 void UI::changeScreen(platform::CanvasGroup* show, platform::CanvasGroup* hide, int mode) {
+    // A press that reaches the screen already shown or on its way in (a
+    // double tap, a second back key) is no second change.
+    if (show && show == _shown) return;
     Shell::SceneLoading();
     if (mode == 1) {
         if (show) {
             platform::TweenManager::KillTarget(show);
             show->alpha = 0.0f;
+            show->blocksRaycasts = false;
             show->gameObject().SetActive(true);
             FadeScreen(show, 1.0f, SHOW_FADE);
+            _shown = show;
         }
         if (hide) {
             platform::TweenManager::KillTarget(hide);
-            FadeScreen(hide, 0.0f, HIDE_FADE)->OnComplete([hide] {
+            hide->blocksRaycasts = false;
+            FadeScreen(hide, 0.0f, HIDE_FADE)->OnComplete([this, show, hide] {
                 hide->gameObject().SetActive(false);
+                if (show && show == _shown) show->blocksRaycasts = true;
             });
+        } else if (show) {
+            show->blocksRaycasts = true;
         }
     } else if (mode == 0) {
         if (show) platform::TweenManager::KillTarget(show);
@@ -165,9 +184,15 @@ void UI::changeScreen(platform::CanvasGroup* show, platform::CanvasGroup* hide, 
             platform::TweenManager::KillTarget(hide);
             hide->alpha = 0.0f;
         }
-        if (show) show->alpha = 1.0f;
+        if (show) {
+            show->alpha = 1.0f;
+            show->blocksRaycasts = true;
+        }
         if (hide) hide->gameObject().SetActive(false);
-        if (show) show->gameObject().SetActive(true);
+        if (show) {
+            show->gameObject().SetActive(true);
+            _shown = show;
+        }
     }
     if (show && show == menuCanvasGroup) {
         GM::scene.Set(GM::Scene::Start);

@@ -20,10 +20,17 @@
 //   1. `fxPopup` is active           → deactivate it
 //   2. the confirm popup is active   → RxPopup::instance->Close()
 //      (asked through Shell::closePopup, which the popup registers)
-//   3. the choose screen is active   → changeScreen(menu, choose, 1)
-//   4. the game screen is active     → changeScreen(menu, game, 1)
-//   5. the menu is active            → quit the application
-// During a crossfade both screens are active until the outgoing fade ends.
+//   3. the choose screen is shown    → changeScreen(menu, choose, 1)
+//   4. the game screen is shown      → changeScreen(menu, game, 1)
+//   5. the menu is shown             → quit the application
+// "Shown" is the screen the last change showed (fading in or not), or before
+// any change the first active one: during a crossfade the key acts on the
+// incoming screen, never on the one fading out.
+//
+// Input during a crossfade: both screens ignore the pointer (blocksRaycasts
+// off) until the outgoing fade ends; then the incoming one takes it again.
+// So a press meant for the old screen cannot count twice, nor land on a
+// screen still too faint to see.
 //
 // When first active, for the component's life: `bassButton` is shown in
 // every mode but Song2, and each entry to the game screen selects
@@ -106,15 +113,19 @@ class UI : public platform::Component {
     void Click();
 
     // Switches screens (null groups are skipped):
+    //   0. `show` is the group the last change of mode 0 or 1 showed
+    //      (shown or still fading in): nothing at all, no pacing step;
     //   1. one step of interstitial pacing (AdManager::SceneLoading, through
     //      Shell::sceneLoading);
     //   2. `mode` 1 crossfades: show's alpha 0 and activated, then tweened to
     //      1 over SHOW_FADE; hide's alpha tweened to 0 over HIDE_FADE, then
-    //      hide is deactivated. Interactable flags are left alone. A fade
-    //      still running on either group from an earlier change is stopped
-    //      first, so it cannot deactivate a screen shown since;
-    //   3. `mode` 0: hide's alpha 0, show's 1, hide deactivated, show
-    //      activated, at once; any other `mode` changes nothing on screen;
+    //      hide is deactivated. Both take no pointer input until hide's fade
+    //      ends (see above). A fade still running on either group from an
+    //      earlier change is stopped first, so it cannot deactivate a screen
+    //      shown since;
+    //   3. `mode` 0: hide's alpha 0, show's 1 (taking input), hide
+    //      deactivated, show activated, at once; any other `mode` changes
+    //      nothing on screen;
     //   4. the hub's `scene` at once by the table above; unchanged when
     //      `show` is none of the three screens.
     void changeScreen(platform::CanvasGroup* show, platform::CanvasGroup* hide, int mode = 0);
@@ -136,8 +147,12 @@ class UI : public platform::Component {
 
   private:
     void BackKey();
+    // The screen being shown: see the back key above.
+    platform::CanvasGroup* Shown() const;
 
     platform::SubscriptionBag _subscriptions;
+    // The group the last change of mode 0 or 1 showed; null before it.
+    platform::CanvasGroup* _shown = nullptr;
 };
 
 }  // namespace ui

@@ -5,7 +5,8 @@
 //                           changes to `items` during the walk do not affect it.
 //   Do(items, action)       a lazy view that yields every element of `items`
 //                           unchanged and calls `action` on each element as it
-//                           is yielded; nothing runs until the view is walked.
+//                           is yielded (read, or stepped past unread), once;
+//                           nothing runs until the view is walked.
 //                           The view refers to `items` (keep them alive while
 //                           walking) or owns a temporary range passed to it.
 //                           It is an input range: each walk goes once through.
@@ -54,15 +55,14 @@ class CollectionHelpers {
             Iterator(DoView* parent, std::ranges::iterator_t<V> current)
                 : _parent(parent), _current(std::move(current)) {}
 
-            // Calls the action the first time an element is read.
+            // The action runs once per element the walk passes: when it is
+            // first read, or when the walk steps past it unread.
             std::ranges::range_reference_t<V> operator*() const {
-                if (!_called) {
-                    _parent->_action(*_current);
-                    _called = true;
-                }
+                Act();
                 return *_current;
             }
             Iterator& operator++() {
+                Act();
                 ++_current;
                 _called = false;
                 return *this;
@@ -74,6 +74,12 @@ class CollectionHelpers {
             }
 
           private:
+            void Act() const {
+                if (_called) return;
+                _parent->_action(*_current);
+                _called = true;
+            }
+
             DoView* _parent = nullptr;
             std::ranges::iterator_t<V> _current{};
             mutable bool _called = false;

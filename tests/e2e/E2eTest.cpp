@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "game/Chords.h"
+#include "game/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
@@ -322,6 +324,86 @@ TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
 
     Restart();
     EXPECT_EQ(Run("locks_kept.script"), 0) << printed;
+}
+
+// ---- presses during a crossfade ----
+
+// The back key and taps during a crossfade act once, on the screen fading
+// in: every section of the script leaves the menu alone on screen, and the
+// run's second back key quits from the menu. Counted changes: three trips
+// menu → choose → game/menu, the second cut short by the back key, and the
+// last two back to the menu.
+TEST_F(GameScriptThreaded, PressesDuringACrossfadeActOnTheIncomingScreen) {
+    EXPECT_EQ(Run("crossfade_back.script"), 0) << printed;
+    EXPECT_TRUE(platform::Application::QuitRequested());
+    EXPECT_EQ(printed.find("Canvas/Nowhere"), std::string::npos) << printed;
+    EXPECT_EQ(Guitar::GameManager::scene.Value(), Guitar::GameManager::Scene::Start);
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->loadingsCount, 11);
+}
+
+// A double tap counts as one press: on PLAY NOW it is one change (no
+// interstitial yet), on GO its second tap chooses no chord on the game
+// screen fading in.
+TEST_F(GameScriptThreaded, ADoubleTapIsOneScreenChange) {
+    EXPECT_EQ(Run("crossfade_double_tap_play.script"), 0) << printed;
+
+    Restart();
+    EXPECT_EQ(Run("crossfade_double_tap_go.script"), 0) << printed;
+    ASSERT_NE(Guitar::Chords::Instance, nullptr);
+    EXPECT_EQ(Guitar::Chords::Instance->c6, Guitar::Chords::NONE);
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->loadingsCount, 2);
+}
+
+// ---- rewarded videos after the network returns ----
+
+// OK in the confirm popup with nothing loaded asks for a video at once, so
+// a player back online after a long time offline gets one moments later.
+TEST_F(GameScriptThreaded, BackOnlineTheNextOkPlaysAVideo) {
+    EXPECT_EQ(Run("locks_back_online.script"), 0) << printed;
+    ASSERT_NE(ads::AdManager::instance, nullptr);
+    EXPECT_EQ(ads::AdManager::instance->retryDelay(), ads::AdManager::RETRY_DELAY_FIRST);
+}
+
+// ---- the temporary data folder ----
+
+// A run without --data-dir that is ended by SIGTERM or SIGINT (a shell's
+// kill, Ctrl-C) removes its temporary folder and still ends by the signal.
+TEST_F(GameScriptThreaded, AnInterruptedRunRemovesItsTemporaryFolder) {
+    const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
+    ASSERT_TRUE(fs::exists(game)) << game;
+    const fs::path temp = _tmp / "temp";
+    const std::string script = _tmp.Write("long.script", "wait 600\n").string();
+    const std::string tmpdir = "TMPDIR=" + temp.string();
+    std::vector<const char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+    }
+    env.push_back(tmpdir.c_str());
+    env.push_back(nullptr);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+        std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
+                                         nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()),
+                              const_cast<char**>(env.data())),
+                  0);
+        // The folder is made once the script has been read; a sanitizer
+        // build starts many times slower.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (fs::is_empty(temp) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(fs::is_empty(temp)) << "the run made no temporary folder";
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
+    }
 }
 
 }  // namespace

@@ -186,6 +186,17 @@ TEST_F(StringsTest, AStringShakingThroughALayoutPassSettlesOnItsNewPlace) {
                     -(VIEW_HEIGHT + Strings::BASS_SPACING));
 }
 
+TEST_F(StringsTest, APluckInTheFrameOfALayoutPassLeavesTheRestPlaceUnshaken) {
+    const platform::Vec3 rest = views[2]->origin;
+    Strings::Layout();
+    views[2]->note = 50;
+    views[2]->DoBehaviour();
+    Frame();
+    EXPECT_EQ(views[2]->origin, rest);
+    Seconds(0.3f);
+    EXPECT_EQ(views[2]->transform().LocalPosition(), rest);
+}
+
 TEST_F(StringsTest, LayoutRunsItsActionAfterMeasuring) {
     int calls = 0;
     platform::Vec3 seen;

@@ -209,6 +209,31 @@ TEST_F(GameSceneThreaded, NothingOfTheGameTakesTouchesUnderTheBanner) {
 
 // Every note any string of any instrument can be given has a clip in that
 // instrument's bank, and the clip's asset exists.
+// The mode cards share one look: the chosen card at full strength, every
+// other card dimmed whole, its picture and its title alike.
+TEST_F(GameSceneThreaded, EveryUnchosenModeCardDimsWhole) {
+    const char* const modes[] = {"Chords", "Melody", "Song"};
+    // What the player sees of a graphic's alpha, through its canvas groups.
+    auto shown = [](const std::string& path) {
+        GameObject* object = Find(path);
+        if (object == nullptr) return -1.0f;
+        return CanvasGroup::AlphaFor(*object) * object->GetComponent<Graphic>()->color.a;
+    };
+    Find("Canvas/Choose")->SetActive(true);
+    Run(0.4f);  // Chords chosen as the screen first shows
+    for (const char* chosen : {"Melody", "Song", "Chords"}) {
+        SCOPED_TRACE(chosen);
+        Find(std::string("Canvas/Choose/") + chosen)->GetComponent<Button>()->Press();
+        Run(0.4f);
+        for (const char* mode : modes) {
+            const std::string card = std::string("Canvas/Choose/") + mode + "/Card";
+            const float expected = std::string(mode) == chosen ? 1.0f : 100.0f / 255.0f;
+            EXPECT_NEAR(shown(card), expected, 1e-4f) << card;
+            EXPECT_NEAR(shown(card + "/Title"), expected, 1e-4f) << card << "/Title";
+        }
+    }
+}
+
 TEST_F(GameSceneThreaded, EveryBankHasASampleForEveryNoteOfItsStrings) {
     GM* hub = GM::instance;
     ASSERT_NE(hub, nullptr);

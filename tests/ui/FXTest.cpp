@@ -123,6 +123,19 @@ TEST_F(FXTest, EnteringTheGameScreenResetsTheSlidersAndWhatTheyDrive) {
     EXPECT_FLOAT_EQ(Parameter("Decay"), 0.0f);
 }
 
+// Sliders already at rest when the game screen is entered: the mixer still
+// follows them, with the correction of a 48 kHz output.
+TEST_F(FXTest, EnteringTheGameScreenSetsTheMixerWithTheSlidersAtRest) {
+    ui::PitchCorrector::correction = 48000.0f / 44100.0f;
+    mixer.SetFloat("Decay", 2.0f);
+    fx->pitch->SetValueWithoutNotify(0.0f);
+    fx->reverb->SetValueWithoutNotify(ui::FX::REVERB_MIN);
+    Frame();
+    GM::scene.Set(GM::Scene::Play);
+    EXPECT_FLOAT_EQ(Parameter("GuitarPitchShifter"), 48000.0f / 44100.0f);
+    EXPECT_FLOAT_EQ(Parameter("Decay"), ui::FX::REVERB_MIN);
+}
+
 TEST_F(FXTest, BeforeMelodyTheTempoSliderLeavesTempoAtZero) {
     Frame();                         // Chords
     GM::scene.Set(GM::Scene::Play);  // the reset moves the tempo slider to its middle

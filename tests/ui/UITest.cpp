@@ -95,6 +95,7 @@ TEST_F(UITest, EachScreenShownSetsItsSceneAtOnce) {
     };
     for (int mode : {0, 1, 2}) {
         for (const Case& c : cases) {
+            screens->changeScreen(this->*c.hide, nullptr, 0);
             GM::scene.Set(c.before);
             screens->changeScreen(this->*c.show, this->*c.hide, mode);
             EXPECT_EQ(GM::scene.Value(), c.expected) << "mode " << mode;
@@ -116,8 +117,6 @@ TEST_F(UITest, AnotherGroupFadesButLeavesTheScene) {
 }
 
 TEST_F(UITest, CrossfadeShowsOverPointThreeAndHidesOverPointOneFive) {
-    menu->interactable = false;
-    choose->blocksRaycasts = false;
     screens->changeScreen(choose, menu, 1);
     EXPECT_TRUE(Active(choose));
     EXPECT_FLOAT_EQ(choose->alpha, 0.0f);
@@ -127,17 +126,33 @@ TEST_F(UITest, CrossfadeShowsOverPointThreeAndHidesOverPointOneFive) {
     EXPECT_GT(menu->alpha, 0.0f);
     EXPECT_LT(menu->alpha, 1.0f);
     EXPECT_GT(choose->alpha, 0.0f);
+    // Neither screen takes the pointer while the old one fades.
+    EXPECT_FALSE(menu->blocksRaycasts);
+    EXPECT_FALSE(choose->blocksRaycasts);
 
     Run(0.06f);  // past 0.15 s
     EXPECT_FALSE(Active(menu));
     EXPECT_FLOAT_EQ(menu->alpha, 0.0f);
     EXPECT_LT(choose->alpha, 1.0f);
+    EXPECT_TRUE(choose->blocksRaycasts);
 
     Run(0.15f);  // past 0.3 s
     EXPECT_FLOAT_EQ(choose->alpha, 1.0f);
-    // The flags are the scene's business.
-    EXPECT_FALSE(menu->interactable);
-    EXPECT_FALSE(choose->blocksRaycasts);
+}
+
+// A change cut short by another keeps the pointer off the screen that
+// ends up fading out, and gives it to the one finally shown.
+TEST_F(UITest, OnlyTheScreenFinallyShownTakesThePointerAgain) {
+    screens->changeScreen(choose, menu, 0);
+    screens->applyChoose();
+    Run(0.05f);
+    screens->btnBack();  // the game screen, still fading in, goes again
+    Run(0.5f);
+    EXPECT_FALSE(Active(choose));
+    EXPECT_FALSE(Active(game));
+    EXPECT_FALSE(game->blocksRaycasts);
+    EXPECT_TRUE(Active(menu));
+    EXPECT_TRUE(menu->blocksRaycasts);
 }
 
 TEST_F(UITest, ModeZeroSwitchesAtOnceAndOtherModesLeaveTheScreens) {
@@ -257,10 +272,27 @@ TEST_F(UITest, EveryScreenChangeCountsOnePacingStep) {
     EXPECT_EQ(ads->loadingsCount, 1);
     screens->applyChoose();
     screens->btnBack();
+    screens->btnPlay();
     screens->btnBack2();
-    screens->changeScreen(menu, game, 0);
+    screens->changeScreen(game, menu, 0);
     screens->changeScreen(menu, game, 5);
-    EXPECT_EQ(ads->loadingsCount, 6);
+    EXPECT_EQ(ads->loadingsCount, 7);
+}
+
+// A change to the screen already shown, or still fading in, is none: no
+// pacing step, and the screen goes on fading in.
+TEST_F(UITest, AChangeToTheScreenBeingShownDoesNothing) {
+    ads::AdManager* ads = Ads();
+    screens->btnPlay();
+    Run(0.05f);
+    screens->btnPlay();
+    EXPECT_EQ(ads->loadingsCount, 1);
+    EXPECT_GT(choose->alpha, 0.0f);
+    Run(0.5f);
+    screens->changeScreen(choose, menu, 0);
+    EXPECT_EQ(ads->loadingsCount, 1);
+    EXPECT_TRUE(Active(choose));
+    EXPECT_FALSE(Active(menu));
 }
 
 TEST_F(UITest, ScreenChangesWorkWithoutAnAdManager) {
@@ -398,22 +430,29 @@ TEST_F(UITest, BackKeyWalksBackToTheMenuAndQuitsThere) {
     EXPECT_TRUE(platform::Application::QuitRequested());
 }
 
-TEST_F(UITest, ASecondPressDuringTheCrossfadeStartsTheSameChangeAgain) {
-    screens->changeScreen(game, menu, 0);
-    Frame();
-    PressBack();  // game → menu; the game screen stays active for 0.15 s
-    EXPECT_TRUE(Active(game));
-    EXPECT_TRUE(Active(menu));
-    Run(0.05f);
-    PressBack();  // finds the game screen still active: its fade starts again
-    EXPECT_FALSE(platform::Application::QuitRequested());
-    Run(0.1f);  // 0.15 s after the first press, under 0.15 s after the second
-    EXPECT_TRUE(Active(game));
-    Run(0.1f);
-    EXPECT_FALSE(Active(game));
-    EXPECT_TRUE(Active(menu));
-    EXPECT_EQ(GM::scene.Value(), GM::Scene::Start);
-    EXPECT_FALSE(platform::Application::QuitRequested());
+TEST_F(UITest, DuringACrossfadeTheBackKeyActsOnTheIncomingScreen) {
+    struct Case {
+        CanvasGroup* UITest::*from;
+        CanvasGroup* UITest::*to;
+        bool quits;
+    };
+    // From the game screen the second press finds the menu fading in and
+    // quits; from the choose screen's way to the game it leaves the game
+    // screen for the menu.
+    for (const Case c :
+         {Case{&UITest::game, &UITest::menu, true}, Case{&UITest::choose, &UITest::game, false}}) {
+        SetUp();  // a fresh scene for each case
+        screens->changeScreen(this->*c.from, nullptr, 0);
+        screens->changeScreen(this->*c.to, this->*c.from, 1);
+        Run(0.05f);
+        PressBack();
+        Run(0.5f);
+        EXPECT_EQ(platform::Application::QuitRequested(), c.quits);
+        EXPECT_TRUE(Active(menu));
+        EXPECT_FALSE(Active(choose));
+        EXPECT_FALSE(Active(game));
+        EXPECT_EQ(GM::scene.Value(), GM::Scene::Start);
+    }
 }
 
 TEST_F(UITest, BackKeyOnlyCountsInTheFrameItGoesDown) {

@@ -59,6 +59,17 @@ TEST(CollectionHelpersTest, DoCallsTheActionOnlyForWhatIsTaken) {
     EXPECT_EQ(acted, (std::vector<int>{1, 2}));  // reading the found element again calls nothing
 }
 
+TEST(CollectionHelpersTest, DoCallsTheActionForElementsSteppedPastUnread) {
+    std::vector<int> items{1, 2, 3, 4};
+    std::vector<int> acted;
+    auto lazy = CollectionHelpers::Do(items, [&](int i) { acted.push_back(i); });
+    auto third = std::ranges::next(lazy.begin(), 2);
+    EXPECT_EQ(acted, (std::vector<int>{1, 2}));
+    EXPECT_EQ(*third, 3);
+    EXPECT_EQ(std::ranges::distance(++third, lazy.end()), 1);
+    EXPECT_EQ(acted, (std::vector<int>{1, 2, 3, 4}));
+}
+
 TEST(CollectionHelpersTest, DoOwnsATemporaryRange) {
     int sum = 0;
     int calls = 0;

@@ -9,6 +9,7 @@
 #include "platform/ads/AdLoad.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/ads/MobileAds.h"
+#include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/rx/EventStream.h"
 #include "platform/rx/MainThread.h"
@@ -46,25 +47,59 @@ void RewardBasedVideoAd::Show() {
     }
     _loaded = false;
     _showing = true;
-    const double duration = MobileAds::RewardedDuration();
-    _endsAt = Time::unscaledTime + duration;
+    _held = false;
+    _left = MobileAds::RewardedDuration();
     AdOverlay::ShowRewarded([this] { CloseEarly(); });
-    UpdateCountdown();
     _tick = MainThread::OnFrame().Subscribe([this] { UpdateCountdown(); });
+    _focusListener = Application::AddFocusListener([this](bool) { FollowApplication(); });
+    _pauseListener = Application::AddPauseListener([this](bool) { FollowApplication(); });
+    Resume();
+    FollowApplication();
+}
+
+bool RewardBasedVideoAd::Held() {
+    return !Application::IsFocused() || Application::IsPaused();
+}
+
+void RewardBasedVideoAd::FollowApplication() {
+    if (!_showing) return;
+    if (Held() && !_held) {
+        // Nobody watches a video behind another window or a paused app.
+        _left = std::max(0.0, _endsAt - Time::unscaledTime);
+        _finish.Dispose();
+        _held = true;
+    } else if (!Held() && _held) {
+        Resume();
+    }
+    UpdateCountdown();
+}
+
+void RewardBasedVideoAd::Resume() {
+    _held = false;
+    _endsAt = Time::unscaledTime + _left;
     _finish = MainThread::After(
-        duration, [this] { Finish(); }, /*unscaled=*/true);
+        _left, [this] { Finish(); }, /*unscaled=*/true);
+    UpdateCountdown();
 }
 
 void RewardBasedVideoAd::UpdateCountdown() {
-    const double left = std::max(0.0, _endsAt - Time::unscaledTime);
+    const double left = _held ? _left : std::max(0.0, _endsAt - Time::unscaledTime);
     AdOverlay::SetCountdown(std::to_string(static_cast<int>(std::ceil(left - 1e-9))));
+}
+
+void RewardBasedVideoAd::StopFollowingApplication() {
+    Application::RemoveListener(_focusListener);
+    Application::RemoveListener(_pauseListener);
+    _focusListener = _pauseListener = 0;
 }
 
 bool RewardBasedVideoAd::EndShow() {
     if (!_showing) return false;
     _showing = false;
+    _held = false;
     _tick.Dispose();
     _finish.Dispose();
+    StopFollowingApplication();
     AdOverlay::HideRewarded();
     return true;
 }
@@ -87,8 +122,10 @@ void RewardBasedVideoAd::ResetForTests() {
     _load.Dispose();
     _finish.Dispose();
     _tick.Dispose();
+    StopFollowingApplication();
     _loaded = false;
     _showing = false;
+    _held = false;
     _adUnitId.clear();
     _loadedEvent.Clear();
     _failedToLoad.Clear();

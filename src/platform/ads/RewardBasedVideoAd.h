@@ -1,7 +1,8 @@
 // The SDK's one rewarded-video object, shared for the whole run. A loaded
 // video is shown once, full screen (Ads/Rewarded), counting down
 // MobileAds::RewardedDuration() seconds of unscaled frame time in
-// Ads/Rewarded/Countdown. Watched to the end it raises rewarded and then
+// Ads/Rewarded/Countdown; the countdown stands still while the application
+// has lost focus or is paused. Watched to the end it raises rewarded and then
 // closed; closed early with Ads/Rewarded/Close it raises only closed. A load
 // that fails raises failed-to-load with the reason.
 //
@@ -9,6 +10,7 @@
 // any thread and are raised on the SDK's event thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ads/AdEvent.h"
@@ -49,6 +51,13 @@ class RewardBasedVideoAd {
   private:
     RewardBasedVideoAd() = default;
 
+    // The countdown is held: the application has lost focus or is paused.
+    static bool Held();
+    // Holds or resumes the countdown as Held() says.
+    void FollowApplication();
+    // Runs the countdown on from `_left`.
+    void Resume();
+    void StopFollowingApplication();
     void UpdateCountdown();
     // Takes the video off the screen; false when none was showing.
     bool EndShow();
@@ -59,6 +68,11 @@ class RewardBasedVideoAd {
     bool _loaded = false;
     bool _showing = false;
     double _endsAt = 0;
+    // While held: the seconds left, frozen.
+    bool _held = false;
+    double _left = 0;
+    std::uint64_t _focusListener = 0;
+    std::uint64_t _pauseListener = 0;
     Subscription _load;
     Subscription _finish;
     Subscription _tick;

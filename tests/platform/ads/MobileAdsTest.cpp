@@ -16,6 +16,7 @@
 #include "platform/ads/BannerView.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/RewardBasedVideoAd.h"
+#include "platform/app/Application.h"
 #include "platform/backend/headless/EngineRunState.h"
 #include "platform/rx/MainThread.h"
 #include "platform/scene/GameObject.h"
@@ -116,6 +117,18 @@ class MobileAdsThreaded : public ::testing::Test {
         video.OnAdClosed().Add([this] { events.Add("closed"); });
     }
 
+    // The shared video, loaded and on the screen, with its events recorded
+    // from the show on.
+    RewardBasedVideoAd& ShowVideo() {
+        RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
+        Listen(video);
+        video.LoadAd(Request(), "unit-rewarded");
+        Run(0.6);
+        events.Clear();
+        video.Show();
+        return video;
+    }
+
     Events events;
 };
 
@@ -151,13 +164,35 @@ TEST_F(MobileAdsThreaded, AVideoWatchedToTheEndRaisesRewardedThenClosed) {
     EXPECT_FALSE(events.AnyOnMainThread());
 }
 
+// A real SDK stops its video while the game is out of sight; the reward
+// comes only after the full length has been watched.
+TEST_F(MobileAdsThreaded, TheCountdownStandsStillWhileFocusIsLostOrTheAppIsPaused) {
+    struct Case {
+        const char* name;
+        void (*hold)(bool);
+    };
+    for (const Case& c : {Case{"focus", [](bool held) { Application::NotifyFocus(!held); }},
+                          Case{"pause", [](bool held) { Application::NotifyPause(held); }}}) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        ShowVideo();
+        Run(1.2);
+        c.hold(true);
+        Run(5.0);
+        EXPECT_TRUE(Shown("Ads/Rewarded"));
+        EXPECT_EQ(Countdown(), "2");
+        EXPECT_TRUE(events.Seen().empty());
+        c.hold(false);
+        Run(1.7);
+        EXPECT_TRUE(events.Seen().empty());
+        Run(0.2);
+        EXPECT_FALSE(Shown("Ads/Rewarded"));
+        EXPECT_EQ(events.Seen(), Seen({"rewarded reward", "closed"}));
+    }
+}
+
 TEST_F(MobileAdsThreaded, AVideoClosedEarlyRaisesOnlyClosed) {
-    RewardBasedVideoAd& video = RewardBasedVideoAd::Instance();
-    Listen(video);
-    video.LoadAd(Request(), "unit-rewarded");
-    Run(0.6);
-    events.Clear();
-    video.Show();
+    RewardBasedVideoAd& video = ShowVideo();
     Run(1.0);
     Press("Ads/Rewarded/Close");
     EXPECT_FALSE(Shown("Ads/Rewarded"));

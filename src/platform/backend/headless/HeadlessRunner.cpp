@@ -1,10 +1,15 @@
 #include "platform/backend/headless/HeadlessRunner.h"
 
+#include <signal.h>
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <deque>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -35,6 +40,45 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A signal that asks the run to end (SIGINT, SIGTERM, SIGHUP); 0 for none.
+// The handler only stores it; the next frame ends the run, so that the
+// temporary data folder goes with it.
+std::atomic<int> g_endSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void EndRunOnSignal(int signal) {
+    g_endSignal.store(signal);
+}
+
+// Installs EndRunOnSignal for the life of the run, then puts back what was
+// there; a signal caught meanwhile is raised again once the run has cleaned
+// up, so the caller sees the run ended by it.
+class EndSignals {
+  public:
+    EndSignals() {
+        g_endSignal.store(0);
+        struct sigaction action {};
+        action.sa_handler = EndRunOnSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i)
+            ::sigaction(SIGNALS[i], &action, &_previous[i]);
+    }
+    ~EndSignals() {
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i)
+            ::sigaction(SIGNALS[i], &_previous[i], nullptr);
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+    // After the destructor: the caught signal, with what was there before.
+    static void RaiseCaught() {
+        if (const int signal = g_endSignal.exchange(0)) std::raise(signal);
+    }
+
+  private:
+    static constexpr std::array<int, 3> SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, SIGNALS.size()> _previous{};
+};
 
 // The data folder of a run without --data-dir: made fresh, removed after.
 class TempDataDir {
@@ -189,6 +233,7 @@ class ScriptRun {
     using Event = std::function<void()>;
 
     void Input() {
+        if (const int signal = g_endSignal.load()) Application::Quit(128 + signal);
         EventSystem::BeginFrame();
         if (_pending.empty()) return;
         for (Event& e : _pending.front()) e();
@@ -392,7 +437,19 @@ class ScriptRun {
 }  // namespace
 
 int HeadlessRunner::Run(const CommandLine& options, std::ostream& err) {
-    return ScriptRun(options, err).Go();
+    int code = 1;
+    {
+        const EndSignals signals;
+        try {
+            code = ScriptRun(options, err).Go();
+        } catch (const std::exception& e) {
+            // Caught here so that the run's folder and store are cleaned up
+            // on the way out.
+            err << "fretline: the run stopped: " << e.what() << "\n";
+        }
+    }
+    EndSignals::RaiseCaught();
+    return code;
 }
 
 }  // namespace platform

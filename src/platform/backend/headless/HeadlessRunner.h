@@ -17,7 +17,10 @@
 // they went down; tap and swipe use a finger of their own.
 //
 // Without a data folder a fresh temporary one is used (and removed after),
-// so a run never touches the player's own store or recordings.
+// so a run never touches the player's own store or recordings. It goes
+// however the run ends: an expect- failure, an error (an exception is
+// reported as one), or SIGINT, SIGTERM or SIGHUP, which end the run at the
+// next frame and are raised again once it has cleaned up.
 //
 // Exit codes: 0 the script ran to its end (or the game quit), 1 an expect-
 // line failed or the run could not go on (a file that cannot be written),

@@ -186,8 +186,10 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
     // With no display SDL falls back to drawing off screen, where nobody
     // could see or touch the game; only a caller who asks for such a driver
     // gets it.
+    // An empty SDL_VIDEODRIVER asks for nothing: SDL itself then picks one.
     const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || *asked == '\0')) {
         std::fprintf(stderr,
                      "fretline: no display available; use --headless --script FILE to run "
                      "without one\n");

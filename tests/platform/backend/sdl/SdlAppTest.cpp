@@ -94,4 +94,49 @@ TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
     platform::ResetEngineRunState();
 }
 
+// An empty SDL_VIDEODRIVER is no request for a driver: with no display the
+// run says so and ends instead of waiting on a window nobody sees.
+TEST(SdlAppTest, AnEmptyVideoDriverWithoutADisplayEndsTheRun) {
+    struct SavedEnv {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<SavedEnv> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = ::getenv(name);
+        saved.push_back({name, value ? value : "", value != nullptr});
+        ::unsetenv(name);
+    }
+    ::setenv("SDL_VIDEODRIVER", "", 1);
+    ::setenv("SDL_AUDIODRIVER", "none", 1);
+    platform::ResetEngineRunState();
+    // Only where SDL falls back to drawing off screen is there anything to
+    // check (a machine may still reach a console display).
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const std::string fallback = SDL_GetCurrentVideoDriver();
+    SDL_Quit();
+    if (fallback == "offscreen" || fallback == "dummy") {
+        bool started = false;
+        const int code = SdlApp::Run({}, [&] {
+            started = true;
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            Push(e);
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_FALSE(started);
+    }
+    for (const SavedEnv& env : saved) {
+        if (env.set) {
+            ::setenv(env.name, env.value.c_str(), 1);
+        } else {
+            ::unsetenv(env.name);
+        }
+    }
+    platform::ResetEngineRunState();
+    if (fallback != "offscreen" && fallback != "dummy")
+        GTEST_SKIP() << "SDL found the display driver " << fallback;
+}
+
 }  // namespace
