@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 
 namespace platform {
 
@@ -11,6 +12,14 @@ namespace {
 std::mutex& LogMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+// The messages ErrorOnce has written; guarded by LogMutex(). Capped so a
+// stream of distinct faults cannot grow it without end.
+constexpr std::size_t MAX_ONCE_MESSAGES = 4096;
+std::set<std::string, std::less<>>& OnceMessages() {
+    static std::set<std::string, std::less<>> messages;
+    return messages;
 }
 
 Log::Sink& CurrentSink() {
@@ -50,6 +59,17 @@ std::string_view Log::LevelName(Level level) {
     return "log";
 }
 
+void Log::ErrorOnce(std::string_view message) {
+    {
+        std::lock_guard lock(LogMutex());
+        auto& seen = OnceMessages();
+        if (seen.find(message) != seen.end()) return;
+        if (seen.size() >= MAX_ONCE_MESSAGES) seen.clear();
+        seen.emplace(message);
+    }
+    Write(Level::Error, message);
+}
+
 void Log::Write(Level level, std::string_view message) {
     std::lock_guard lock(LogMutex());
     if (CurrentSink()) {
@@ -73,6 +93,10 @@ Log::Sink Log::SetSink(Sink sink) {
 }
 
 Log::Capture::Capture() {
+    {
+        std::lock_guard lock(LogMutex());
+        OnceMessages().clear();
+    }
     _previous = SetSink([this](Level level, std::string_view text) {
         std::lock_guard lock(_mutex);
         _lines.push_back({level, std::string(text)});
