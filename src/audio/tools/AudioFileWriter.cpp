@@ -117,8 +117,8 @@ bool AudioFileWriter::Write(std::span<const float> interleaved) {
         _wavFrames += frames;
         if (_wavFrames > MAX_WAV_FRAMES) {
             _pcm.clear();
-            return Fail("a 16-bit stereo WAV file holds at most " +
-                        std::to_string(MAX_WAV_FRAMES) + " frames (4 GiB)");
+            return Fail("a 16-bit stereo WAV file holds at most " + std::to_string(MAX_WAV_FRAMES) +
+                        " frames (4 GiB)");
         }
         return _pcm.size() / 2 < WAV_BUFFER_FRAMES || FlushWav();
     }

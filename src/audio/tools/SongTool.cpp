@@ -9,10 +9,10 @@
 #include <optional>
 #include <system_error>
 
+#include "audio/GStringsExtensions.h"
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "audio/tools/AudioFileWriter.h"
-#include "audio/GStringsExtensions.h"
 #include "platform/app/FileReader.h"
 #include "platform/app/Printable.h"
 #include "platform/audio/AudioMixer.h"
@@ -70,7 +70,8 @@ class LoadedSong {
             return SongTool::CODE_BAD_FILE;
         }
         if (origin->ticksPerQuarter <= 0) {
-            err << "fretline-tool: " << file << ": not a usable MIDI file: the division is not in ticks per quarter note\n";
+            err << "fretline-tool: " << file
+                << ": not a usable MIDI file: the division is not in ticks per quarter note\n";
             return SongTool::CODE_BAD_FILE;
         }
         Guitar::GameManager::guitar.Set(options.instrument);
@@ -314,8 +315,7 @@ int SongTool::Render(const Options& options, std::ostream& err, bool progress) {
     // voice has rung out, or the ring-out time is over.
     const std::uint64_t stop = end + RING_OUT_SECONDS * rate;
     bool written = true;
-    while ((player.sample.load() <= end || player.v2c.load() > 0) &&
-           player.sample.load() < stop) {
+    while ((player.sample.load() <= end || player.v2c.load() > 0) && player.sample.load() < stop) {
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         player.AudioCallback(buffer, MIDIPlayer::CHANNELS);
         if (!(written = writer.Write(buffer))) break;

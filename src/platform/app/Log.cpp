@@ -43,9 +43,15 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(Level::Info, message); }
-void Log::Warning(std::string_view message) { Write(Level::Warning, message); }
-void Log::Error(std::string_view message) { Write(Level::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(Level::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(Level::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(Level::Error, message);
+}
 
 std::string_view Log::LevelName(Level level) {
     switch (level) {
@@ -103,7 +109,9 @@ Log::Capture::Capture() {
     });
 }
 
-Log::Capture::~Capture() { SetSink(std::move(_previous)); }
+Log::Capture::~Capture() {
+    SetSink(std::move(_previous));
+}
 
 std::vector<Log::Capture::Line> Log::Capture::Lines() const {
     std::lock_guard lock(_mutex);

@@ -17,7 +17,7 @@
 namespace platform {
 
 class Log {
-public:
+  public:
     enum class Level { Info, Warning, Error };
 
     // Receives every message instead of stderr while installed. Called with
@@ -47,7 +47,7 @@ public:
     // Captures nest (the innermost one receives). Made and destroyed on one
     // thread; Lines() and Contains() may be read from any thread.
     class Capture {
-    public:
+      public:
         struct Line {
             Level level;
             std::string text;
@@ -63,7 +63,7 @@ public:
         bool Contains(std::initializer_list<std::string_view> parts) const;
         void Clear();
 
-    private:
+      private:
         mutable std::mutex _mutex;
         std::vector<Line> _lines;
         Sink _previous;

@@ -24,8 +24,8 @@ fs::path DefaultRoot() {
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
         if (!ec) {
             fs::path dir = exe.parent_path();
-            for (const fs::path& candidate :
-                 {dir / "assets", dir / ".." / "assets", dir / ".." / "share" / "fretline" / "assets"}) {
+            for (const fs::path& candidate : {dir / "assets", dir / ".." / "assets",
+                                              dir / ".." / "share" / "fretline" / "assets"}) {
                 if (fs::is_directory(candidate, ec)) return candidate.lexically_normal();
             }
         }
@@ -102,8 +102,8 @@ std::optional<Buffer> Load(std::string_view name) {
     }
     Buffer contents;
     if (const std::string fault = FileReader::Read(*path, contents); !fault.empty()) {
-        Log::ErrorOnce("asset '" + std::string(name) + "' cannot be read from '" +
-                       path->string() + "': " + fault);
+        Log::ErrorOnce("asset '" + std::string(name) + "' cannot be read from '" + path->string() +
+                       "': " + fault);
         return std::nullopt;
     }
     return contents;

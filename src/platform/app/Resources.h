@@ -30,7 +30,7 @@
 namespace platform {
 
 class Resources {
-public:
+  public:
     static std::optional<std::string> Text(std::string_view name);
     static std::optional<std::vector<std::uint8_t>> Bytes(std::string_view name);
 

@@ -110,7 +110,8 @@ std::optional<Bitmap> Bitmap::Decode(const std::vector<std::uint8_t>& bytes, con
     }
     std::optional<Bitmap> image = sdlsupport::BitmapFromSurface(surface);
     SDL_FreeSurface(surface);
-    if (!image) Log::ErrorOnce("image '" + name + "' cannot be converted: " + sdlsupport::LastError());
+    if (!image)
+        Log::ErrorOnce("image '" + name + "' cannot be converted: " + sdlsupport::LastError());
     return image;
 }
 

@@ -65,7 +65,7 @@ std::shared_ptr<Font> Font::Get(std::string_view assetName, int pixelSize) {
     // reported once.
     if (pixelSize <= 0) {
         Log::ErrorOnce("font '" + key.first + "' cannot be opened at size " +
-                   std::to_string(pixelSize));
+                       std::to_string(pixelSize));
         return nullptr;
     }
     if (!sdlsupport::EnsureFontLibrary()) {
@@ -78,8 +78,7 @@ std::shared_ptr<Font> Font::Get(std::string_view assetName, int pixelSize) {
         return nullptr;
     }
     if (bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) {
-        Log::ErrorOnce("font '" + key.first +
-                       "' cannot be opened: the file is empty or too large");
+        Log::ErrorOnce("font '" + key.first + "' cannot be opened: the file is empty or too large");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

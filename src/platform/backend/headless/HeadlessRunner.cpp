@@ -3,10 +3,10 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
-#include <cmath>
-#include <deque>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>

@@ -26,8 +26,8 @@
 // Exit codes: 0 the script ran to its end (or the game quit), 1 an expect-
 // line failed or the run could not go on (a file that cannot be written),
 // 2 the script or the options are wrong (a script that is missing, not a
-// regular file or unreadable; an --audio-out name not ending in .wav). Messages go to `err`, one line
-// each, naming the script line. main thread
+// regular file or unreadable; an --audio-out name not ending in .wav). Messages go to `err`, one
+// line each, naming the script line. main thread
 #pragma once
 
 #include <filesystem>
