@@ -225,7 +225,8 @@ ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
     // The memory limit turns a read without end into a failure instead of
     // exhausting the machine; a file-size limit is a full disk that any user
     // meets, root included.
-    std::string command = "ulimit -v 4000000; " + (limits.empty() ? "" : limits + "; ") + "trap '' XFSZ; exec " +
+    std::string command = "ulimit -v 4000000; " + (limits.empty() ? "" : limits + "; ") +
+                          "trap '' XFSZ; exec " +
                           ShellQuoted((fs::path(FRETLINE_BINARY_DIR) / "fretline-tool").string());
     for (const std::string& arg : args) command += " " + ShellQuoted(arg);
     const fs::path printed = dir / "printed.txt";
