@@ -220,12 +220,20 @@ std::string ShellQuoted(const std::string& arg) {
     return out + "'";
 }
 
+// The sanitizers reserve terabytes of address space up front, so their
+// builds run without the memory limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* MEMORY_LIMIT = "";
+#else
+constexpr const char* MEMORY_LIMIT = "ulimit -v 4000000; ";
+#endif
+
 ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
                 const std::string& limits = "") {
     // The memory limit turns a read without end into a failure instead of
     // exhausting the machine; a file-size limit is a full disk that any user
     // meets, root included.
-    std::string command = "ulimit -v 4000000; " + (limits.empty() ? "" : limits + "; ") +
+    std::string command = MEMORY_LIMIT + (limits.empty() ? "" : limits + "; ") +
                           "trap '' XFSZ; exec " +
                           ShellQuoted((fs::path(FRETLINE_BINARY_DIR) / "fretline-tool").string());
     for (const std::string& arg : args) command += " " + ShellQuoted(arg);
