@@ -10,6 +10,7 @@
 
 #include "game/GameManager.h"
 #include "platform/app/Log.h"
+#include "platform/app/Printable.h"
 #include "platform/app/Resources.h"
 
 namespace Guitar {
@@ -28,6 +29,15 @@ std::optional<int> IntOf(std::string_view token) {
     const auto [ptr, ec] = std::from_chars(token.data(), end, value);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+// A chord's name becomes the name of its button, a part of object paths
+// ("Chords/Panel/am") and of script lines: letters, digits and "#+-_" only.
+bool UsableName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x80 && std::isalnum(u)) || c == '#' || c == '+' || c == '-' || c == '_';
+    });
 }
 
 void Fault(std::string_view file, int line, const std::string& what) {
@@ -96,6 +106,12 @@ std::vector<Chord::Composition> Chord::Parse(std::string_view text, std::string_
 
         Composition shape;
         shape.name = Lower(tokens.front());
+        if (!UsableName(shape.name)) {
+            Fault(file, lineNumber,
+                  "the name \"" + platform::Printable(shape.name) +
+                      "\" holds a character outside letters, digits and #+-_");
+            continue;
+        }
         const int given = static_cast<int>(tokens.size()) - 1;
         if (given != strings) {
             Fault(file, lineNumber,
@@ -129,6 +145,9 @@ std::vector<Chord::Composition> Chord::Parse(std::string_view text, std::string_
         }
         shapes.push_back(std::move(shape));
     }
+    if (shapes.empty())
+        platform::Log::Error("chord shapes: " + std::string(file) +
+                             " holds no usable shape; that panel has no chords");
     return shapes;
 }
 

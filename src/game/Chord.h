@@ -10,10 +10,12 @@
 //     # a comment line
 //     am -1 0 2 2 1 0
 //
-// a name, then exactly as many frets as the panel has strings (6 or 4),
-// each −1..MAX_FRET, separated by blanks. A line that breaks these rules is
+// a name (letters, digits and "#+-_": it becomes part of object paths),
+// then exactly as many frets as the panel has strings (6 or 4), each
+// −1..MAX_FRET, separated by blanks. A line that breaks these rules is
 // logged (file, line number, fault) and skipped, as is a second shape of a
-// name already given; a missing asset is logged and leaves its list empty.
+// name already given; a missing asset is logged and leaves its list empty,
+// and so is a file without one usable shape.
 // Names are kept in lower case.
 //
 // main thread

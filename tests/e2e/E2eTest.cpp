@@ -16,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
@@ -404,6 +405,58 @@ TEST_F(GameScriptThreaded, AnInterruptedRunRemovesItsTemporaryFolder) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// A run stopped by a signal (Ctrl-C, a CI timeout) leaves an --audio-out
+// file whose header tells what it holds, short of at most the last write.
+TEST_F(GameScriptThreaded, ARunStoppedByASignalLeavesAWavThatSaysWhatItHolds) {
+    const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
+    const std::string script = _tmp.Write("long.script", "wait 3600\n").string();
+    const std::string data = dataDir().string();
+    const std::string out = wav().string();
+    std::vector<const char*> argv = {game.c_str(),   "--headless", "--script",
+                                     script.c_str(), "--data-dir", data.c_str(),
+                                     "--audio-out",  out.c_str(),  nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(
+        posix_spawn(&pid, game.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()), environ),
+        0);
+    // A sanitizer build runs many times slower, hence the long deadline.
+    constexpr std::uintmax_t WRITTEN = 256 * 1024;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(fs::file_size(wav(), ec) > WRITTEN && !ec))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+
+    const std::string bytes = testutil::ReadFile(wav());
+    ASSERT_GT(bytes.size(), WRITTEN);
+    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    ASSERT_EQ(bytes.substr(8, 4), "WAVE");
+    // One frame's pull: 735 stereo 16-bit frames.
+    constexpr std::size_t ONE_WRITE = 735 * 4;
+    EXPECT_LE(bytes.size() - 8 - Le32(bytes, 4), ONE_WRITE);
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size() && bytes.substr(at, 4) != "data") at += 8 + Le32(bytes, at + 4);
+    ASSERT_LE(at + 8, bytes.size()) << "no data chunk";
+    const std::size_t held = bytes.size() - at - 8;
+    EXPECT_GT(Le32(bytes, at + 4), 0u);
+    EXPECT_LE(Le32(bytes, at + 4), held);
+    EXPECT_LE(held - Le32(bytes, at + 4), ONE_WRITE);
 }
 
 }  // namespace

@@ -137,13 +137,16 @@ TEST_F(ChordShapesTest, MalformedLinesAreLoggedWithTheirNumberAndSkipped) {
         "g 3 2 0 0 0 -2\n"
         "am 0 0 0 0 0 0\n"
         "   # indented comment\n"
+        "c/x -1 3 2 0 1 0\n"
+        "b\"7 -1 2 1 2 0 2\n"
         "c#m -1 4 6 6 5 4";
     struct Fault {
         int line;
         const char* words;
     };
     const Fault faults[] = {
-        {4, "5 frets"}, {5, "7 frets"}, {6, "\"one\""}, {7, "25"}, {8, "-2"}, {9, "line 3"},
+        {4, "5 frets"}, {5, "7 frets"}, {6, "\"one\""}, {7, "25"},
+        {8, "-2"},      {9, "line 3"},  {11, "c/x"},    {12, "b\"7"},
     };
     platform::Log::Capture log;
     const Shapes shapes = Chord::Parse(text, "chords/test.txt", 6);
@@ -161,6 +164,16 @@ TEST_F(ChordShapesTest, AMissingListIsLoggedAndLeftEmpty) {
     EXPECT_TRUE(Chord::LoadAsset("chords/missing", 6).empty());
     EXPECT_TRUE(log.Contains({"chords/missing", "no chords"}));
     EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// An empty panel is never silent: a file with no usable shape says so.
+TEST_F(ChordShapesTest, AListWithoutAShapeIsLogged) {
+    for (const char* text : {"", "# only a comment\n\n", "c/x -1 3 2 0 1 0\n"}) {
+        SCOPED_TRACE(text);
+        platform::Log::Capture log;
+        EXPECT_TRUE(Chord::Parse(text, "chords/empty.txt", 6).empty());
+        EXPECT_TRUE(log.Contains({"chords/empty.txt", "no usable shape"}));
+    }
 }
 
 TEST_F(ChordShapesTest, TheComponentFollowsTheInstrument) {

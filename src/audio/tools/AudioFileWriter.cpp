@@ -2,6 +2,9 @@
 
 #include <lame/lame.h>
 #include <sndfile.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +16,8 @@
 namespace Midi {
 
 AudioFileWriter::~AudioFileWriter() {
-    Close();
+    // Not closed by the owner: what was written is not a finished file.
+    Discard();
 }
 
 bool AudioFileWriter::FormatOf(const std::filesystem::path& path, Format& format) {
@@ -49,36 +53,53 @@ bool AudioFileWriter::Fail(std::string reason) {
 }
 
 bool AudioFileWriter::Open(const std::filesystem::path& path, int sampleRate) {
-    Close();
+    Discard();
     _path = path;
     _error.clear();
+    _wavFrames = 0;
     if (!FormatOf(path, _format)) return Fail("unknown output format (use .wav or .mp3)");
     if (sampleRate < 1) return Fail("sample rate " + std::to_string(sampleRate) + " is not usable");
+    std::string pattern =
+        (path.parent_path() / ("." + path.filename().string() + ".part-XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return Fail(std::string("cannot create: ") + std::strerror(errno));
+    _temporary = pattern;
+    // mkstemp makes the file private; the finished one gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     if (_format == Format::Wav) {
         SF_INFO info{};
         info.samplerate = sampleRate;
         info.channels = 2;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        _wav = sf_open(path.c_str(), SFM_WRITE, &info);
-        if (!_wav) return Fail(std::string("cannot create: ") + sf_strerror(nullptr));
+        _wav = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+        if (!_wav) {
+            // sf_open_fd closes the descriptor only once it is open.
+            ::close(fd);
+            RemoveTemporary();
+            return Fail(std::string("cannot create: ") + sf_strerror(nullptr));
+        }
         return true;
     }
+    _mp3 = ::fdopen(fd, "wb");
+    if (!_mp3) {
+        const std::string reason = std::strerror(errno);
+        ::close(fd);
+        RemoveTemporary();
+        return Fail("cannot create: " + reason);
+    }
     _lame = lame_init();
-    if (!_lame) return Fail("the MP3 encoder did not start");
+    if (!_lame) {
+        Discard();
+        return Fail("the MP3 encoder did not start");
+    }
     lame_set_in_samplerate(_lame, sampleRate);
     lame_set_num_channels(_lame, 2);
     lame_set_preset(_lame, 320);
     if (lame_init_params(_lame) < 0) {
-        lame_close(_lame);
-        _lame = nullptr;
+        Discard();
         return Fail("the MP3 encoder refuses a rate of " + std::to_string(sampleRate) + " Hz");
-    }
-    _mp3 = std::fopen(path.c_str(), "wb");
-    if (!_mp3) {
-        const std::string reason = std::strerror(errno);
-        lame_close(_lame);
-        _lame = nullptr;
-        return Fail("cannot create: " + reason);
     }
     return true;
 }
@@ -92,7 +113,15 @@ bool AudioFileWriter::Write(std::span<const float> interleaved) {
     const float* in = interleaved.data();
     std::int16_t* pcm = _pcm.data() + offset;
     for (std::size_t i = 0; i < frames * 2; ++i) pcm[i] = ToPcm16(in[i]);
-    if (_wav) return _pcm.size() / 2 < WAV_BUFFER_FRAMES || FlushWav();
+    if (_wav) {
+        _wavFrames += frames;
+        if (_wavFrames > MAX_WAV_FRAMES) {
+            _pcm.clear();
+            return Fail("a 16-bit stereo WAV file holds at most " + std::to_string(MAX_WAV_FRAMES) +
+                        " frames (4 GiB)");
+        }
+        return _pcm.size() / 2 < WAV_BUFFER_FRAMES || FlushWav();
+    }
     if (!_lame) return Fail("not open");
     // The worst case LAME documents: 1.25 × samples + 7200 bytes.
     _mp3Buffer.resize(frames + frames / 4 + 7200);
@@ -122,6 +151,34 @@ bool AudioFileWriter::WriteMp3Bytes(int count) {
 }
 
 bool AudioFileWriter::Close() {
+    bool ok = Finish();
+    if (_temporary.empty()) return ok;
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(_temporary, _path, ec);
+        if (!ec) {
+            _temporary.clear();
+            return true;
+        }
+        ok = Fail("cannot put the file in place: " + ec.message());
+    }
+    RemoveTemporary();
+    return ok;
+}
+
+void AudioFileWriter::Discard() {
+    Finish();
+    RemoveTemporary();
+}
+
+void AudioFileWriter::RemoveTemporary() {
+    if (_temporary.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(_temporary, ec);
+    _temporary.clear();
+}
+
+bool AudioFileWriter::Finish() {
     bool ok = _error.empty();
     if (_wav) {
         if (!FlushWav()) ok = false;

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <latch>
 #include <optional>
 #include <system_error>
@@ -15,6 +13,8 @@
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "audio/tools/AudioFileWriter.h"
+#include "platform/app/FileReader.h"
+#include "platform/app/Printable.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/rx/ThreadPool.h"
 #include "platform/scene/GameObject.h"
@@ -51,16 +51,12 @@ class LoadedSong {
 
     // 0, or the exit code of the fault (already reported on `err`).
     int Load(const SongTool::Options& options, std::ostream& err) {
-        std::ifstream in(options.file, std::ios::binary);
-        if (!in) {
-            err << "fretline-tool: " << options.file << ": cannot read: " << std::strerror(errno)
-                << "\n";
-            return SongTool::CODE_BAD_FILE;
-        }
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                              std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            err << "fretline-tool: " << options.file << ": read failed\n";
+        const std::string file = platform::Printable(options.file);
+        std::vector<std::uint8_t> bytes;
+        if (const std::string fault =
+                platform::FileReader::Read(options.file, bytes, SongTool::MAX_SONG_BYTES);
+            !fault.empty()) {
+            err << "fretline-tool: " << file << ": cannot read: " << fault << "\n";
             return SongTool::CODE_BAD_FILE;
         }
         std::string error;
@@ -68,11 +64,11 @@ class LoadedSong {
         std::optional<platform::SongFile> working =
             origin ? MIDIPlayer::GetMidi(bytes, &error) : std::nullopt;
         if (!working) {
-            err << "fretline-tool: " << options.file << ": not a MIDI file: " << error << "\n";
+            err << "fretline-tool: " << file << ": not a MIDI file: " << error << "\n";
             return SongTool::CODE_BAD_FILE;
         }
         if (origin->ticksPerQuarter <= 0) {
-            err << "fretline-tool: " << options.file
+            err << "fretline-tool: " << file
                 << ": not a usable MIDI file: the division is not in ticks per quarter note\n";
             return SongTool::CODE_BAD_FILE;
         }
@@ -80,7 +76,7 @@ class LoadedSong {
         if (!MIDIPlayer::LoadMidiNMT(std::move(*origin), std::move(*working), options.rate,
                                      SongTool::LowestNote(options.instrument),
                                      SongTool::HighestNote(options.instrument))) {
-            err << "fretline-tool: " << options.file << ": the song could not be loaded\n";
+            err << "fretline-tool: " << file << ": the song could not be loaded\n";
             return SongTool::CODE_BAD_FILE;
         }
         base = player->bpm();
@@ -169,24 +165,25 @@ std::uint8_t SongTool::HighestNote(Instrument instrument) {
     return instrument == Instrument::Bass ? 67 : 88;
 }
 
-bool SongTool::Parse(const std::vector<std::string>& args, Options& options, std::string& error) {
+int SongTool::Parse(const std::vector<std::string>& args, Options& options, std::string& error) {
+    using platform::Printable;
     options = Options{};
     if (args.empty()) {
         error = "no command";
-        return false;
+        return CODE_FAILURE;
     }
     options.command = args[0];
     if (options.command != "song" && options.command != "render") {
-        error = "unknown command '" + options.command + "'";
-        return false;
+        error = "unknown command '" + Printable(options.command) + "'";
+        return CODE_FAILURE;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--instrument" || arg == "--rate" || arg == "--tempo-offset" || arg == "-o") {
             if (!hasValue) {
-                error = arg + " needs a value";
-                return false;
+                error = Printable(arg) + " needs a value";
+                return CODE_FAILURE;
             }
             const std::string& value = args[++i];
             if (arg == "--instrument") {
@@ -199,57 +196,64 @@ bool SongTool::Parse(const std::vector<std::string>& args, Options& options, std
                     }
                 }
                 if (!known) {
-                    error = "unknown instrument '" + value + "'";
-                    return false;
+                    error = "unknown instrument '" + Printable(value) + "'";
+                    return CODE_FAILURE;
                 }
             } else if (arg == "--rate") {
-                if (!ParseInt(value, options.rate) || options.rate < 1 || options.rate > 768000) {
-                    error = "--rate needs a rate in Hz (1 to 768000), not '" + value + "'";
-                    return false;
+                if (!ParseInt(value, options.rate) || options.rate < MIN_RATE ||
+                    options.rate > MAX_RATE) {
+                    error = "--rate needs a rate in Hz (" + std::to_string(MIN_RATE) + " to " +
+                            std::to_string(MAX_RATE) + "), not '" + Printable(value) + "'";
+                    return CODE_BAD_VALUE;
                 }
             } else if (arg == "--tempo-offset") {
-                if (!ParseDouble(value, options.tempoOffset)) {
-                    error = "--tempo-offset needs a number, not '" + value + "'";
-                    return false;
+                if (!ParseDouble(value, options.tempoOffset) ||
+                    options.tempoOffset < TEMPO_OFFSET_MIN ||
+                    options.tempoOffset > TEMPO_OFFSET_MAX) {
+                    error = "--tempo-offset needs a number from -0.5 to 0.5, not '" +
+                            Printable(value) + "'";
+                    return CODE_BAD_VALUE;
                 }
             } else {
                 options.output = value;
             }
         } else if (!arg.empty() && arg[0] == '-') {
-            error = "unknown option '" + arg + "'";
-            return false;
+            error = "unknown option '" + Printable(arg) + "'";
+            return CODE_FAILURE;
         } else if (options.file.empty()) {
             options.file = arg;
         } else {
-            error = "unexpected argument '" + arg + "'";
-            return false;
+            error = "unexpected argument '" + Printable(arg) + "'";
+            return CODE_FAILURE;
         }
     }
     if (options.file.empty()) {
         error = "no MIDI file given";
-        return false;
+        return CODE_FAILURE;
     }
     if (options.command == "render") {
         AudioFileWriter::Format format;
         if (options.output.empty()) {
             error = "render needs -o OUT.wav or -o OUT.mp3";
-            return false;
+            return CODE_FAILURE;
         }
         if (!AudioFileWriter::FormatOf(options.output, format)) {
             error = "the output must end in .wav or .mp3";
-            return false;
+            return CODE_FAILURE;
         }
     }
-    return true;
+    return CODE_OK;
 }
 
 int SongTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool progress) {
     Options options;
     std::string error;
-    if (!Parse(args, options, error)) {
-        err << "fretline-tool: " << error << "\n" << USAGE;
-        return CODE_FAILURE;
+    if (const int code = Parse(args, options, error); code != CODE_OK) {
+        err << "fretline-tool: " << error << "\n";
+        // A value out of range is told on one line; a usage fault shows how.
+        if (code == CODE_FAILURE) err << USAGE;
+        return code;
     }
     if (options.command == "song") return Song(options, out, err);
     return Render(options, err, progress);
@@ -274,6 +278,25 @@ int SongTool::Render(const Options& options, std::ostream& err, bool progress) {
     if (!song.AddBank(options.instrument, err)) return CODE_FAILURE;
     song.player->GrabTrackSamples();
 
+    // A song whose events lie hours apart would write for as long: refused
+    // before anything is written.
+    const std::uint64_t end = song.player->totalTime();
+    const auto rate = static_cast<std::uint64_t>(options.rate);
+    const std::uint64_t limit = std::min<std::uint64_t>(
+        MAX_RENDER_SECONDS * rate, UINT32_MAX - RENDER_FRAMES - RING_OUT_SECONDS * rate);
+    AudioFileWriter::Format format = AudioFileWriter::Format::Wav;
+    AudioFileWriter::FormatOf(options.output, format);
+    const bool tooLongForWav = format == AudioFileWriter::Format::Wav &&
+                               end + RING_OUT_SECONDS * rate > AudioFileWriter::MAX_WAV_FRAMES;
+    if (end > limit || tooLongForWav) {
+        const std::uint64_t most =
+            end > limit ? limit / rate : AudioFileWriter::MAX_WAV_FRAMES / rate - RING_OUT_SECONDS;
+        err << "fretline-tool: " << platform::Printable(options.file) << ": the song lasts "
+            << end / rate << " s; a render may last at most " << most << " s"
+            << (end > limit ? "" : " in a WAV file at this rate") << "\n";
+        return CODE_BAD_FILE;
+    }
+
     AudioFileWriter writer;
     if (!writer.Open(options.output, options.rate)) {
         err << "fretline-tool: " << writer.error() << "\n";
@@ -284,19 +307,25 @@ int SongTool::Render(const Options& options, std::ostream& err, bool progress) {
     MIDIPlayer::song2.store(false);
     player.Reset();
     player.Play();
-    const std::uint64_t end = player.totalTime();
     std::vector<float> buffer(static_cast<std::size_t>(RENDER_FRAMES) * MIDIPlayer::CHANNELS);
     std::uint64_t blocks = 0;
     // The clock keeps running until it has passed the end and the last
-    // voice has rung out; it stops short of the 32-bit limit.
-    while ((player.sample.load() <= end || player.v2c.load() > 0) &&
-           player.sample.load() < UINT32_MAX - RENDER_FRAMES) {
+    // voice has rung out, or the ring-out time is over.
+    const std::uint64_t stop = end + RING_OUT_SECONDS * rate;
+    bool written = true;
+    while ((player.sample.load() <= end || player.v2c.load() > 0) && player.sample.load() < stop) {
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         player.AudioCallback(buffer, MIDIPlayer::CHANNELS);
-        if (!writer.Write(buffer)) break;
+        if (!(written = writer.Write(buffer))) break;
         if (progress && ++blocks % 64 == 0) DrawProgress(err, player.sample.load(), end);
     }
     player.Stop();
+    if (!written) {
+        if (progress) err << "\n";
+        writer.Discard();
+        err << "fretline-tool: " << writer.error() << "\n";
+        return CODE_FAILURE;
+    }
     if (progress) {
         DrawProgress(err, end, end);
         err << "\n";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 
 namespace platform {
 
@@ -11,6 +12,14 @@ namespace {
 std::mutex& LogMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+// The messages ErrorOnce has written; guarded by LogMutex(). Capped so a
+// stream of distinct faults cannot grow it without end.
+constexpr std::size_t MAX_ONCE_MESSAGES = 4096;
+std::set<std::string, std::less<>>& OnceMessages() {
+    static std::set<std::string, std::less<>> messages;
+    return messages;
 }
 
 Log::Sink& CurrentSink() {
@@ -34,9 +43,15 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(Level::Info, message); }
-void Log::Warning(std::string_view message) { Write(Level::Warning, message); }
-void Log::Error(std::string_view message) { Write(Level::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(Level::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(Level::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(Level::Error, message);
+}
 
 std::string_view Log::LevelName(Level level) {
     switch (level) {
@@ -48,6 +63,17 @@ std::string_view Log::LevelName(Level level) {
             return "error";
     }
     return "log";
+}
+
+void Log::ErrorOnce(std::string_view message) {
+    {
+        std::lock_guard lock(LogMutex());
+        auto& seen = OnceMessages();
+        if (seen.find(message) != seen.end()) return;
+        if (seen.size() >= MAX_ONCE_MESSAGES) seen.clear();
+        seen.emplace(message);
+    }
+    Write(Level::Error, message);
 }
 
 void Log::Write(Level level, std::string_view message) {
@@ -73,13 +99,19 @@ Log::Sink Log::SetSink(Sink sink) {
 }
 
 Log::Capture::Capture() {
+    {
+        std::lock_guard lock(LogMutex());
+        OnceMessages().clear();
+    }
     _previous = SetSink([this](Level level, std::string_view text) {
         std::lock_guard lock(_mutex);
         _lines.push_back({level, std::string(text)});
     });
 }
 
-Log::Capture::~Capture() { SetSink(std::move(_previous)); }
+Log::Capture::~Capture() {
+    SetSink(std::move(_previous));
+}
 
 std::vector<Log::Capture::Line> Log::Capture::Lines() const {
     std::lock_guard lock(_mutex);

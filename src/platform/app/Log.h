@@ -17,7 +17,7 @@
 namespace platform {
 
 class Log {
-public:
+  public:
     enum class Level { Info, Warning, Error };
 
     // Receives every message instead of stderr while installed. Called with
@@ -29,6 +29,10 @@ public:
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
     static void Write(Level level, std::string_view message);
+    // Error(message) the first time this exact message is given in the run
+    // (since the last Capture began); a repeat is dropped. For faults met again
+    // at every use, such as a missing asset asked for on every frame.
+    static void ErrorOnce(std::string_view message);
 
     // Installs `sink` (an empty function restores stderr) and returns the
     // sink that was installed before. any thread
@@ -39,10 +43,11 @@ public:
 
     // Collects every message written while it lives, in order, instead of
     // printing it; the sink installed before is put back on destruction.
+    // Messages given to ErrorOnce before it began may appear again.
     // Captures nest (the innermost one receives). Made and destroyed on one
     // thread; Lines() and Contains() may be read from any thread.
     class Capture {
-    public:
+      public:
         struct Line {
             Level level;
             std::string text;
@@ -58,7 +63,7 @@ public:
         bool Contains(std::initializer_list<std::string_view> parts) const;
         void Clear();
 
-    private:
+      private:
         mutable std::mutex _mutex;
         std::vector<Line> _lines;
         Sink _previous;

@@ -1,15 +1,12 @@
 #include "platform/app/Resources.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <system_error>
 
+#include "platform/app/FileReader.h"
 #include "platform/app/Log.h"
 
 namespace platform {
@@ -27,8 +24,8 @@ fs::path DefaultRoot() {
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
         if (!ec) {
             fs::path dir = exe.parent_path();
-            for (const fs::path& candidate :
-                 {dir / "assets", dir / ".." / "assets", dir / ".." / "share" / "fretline" / "assets"}) {
+            for (const fs::path& candidate : {dir / "assets", dir / ".." / "assets",
+                                              dir / ".." / "share" / "fretline" / "assets"}) {
                 if (fs::is_directory(candidate, ec)) return candidate.lexically_normal();
             }
         }
@@ -88,53 +85,25 @@ std::optional<fs::path> Resolve(const fs::path& root, std::string_view name) {
     return dir / *best;
 }
 
-// Reads the whole file at `path` into `out` (a string or a byte vector); on
-// failure returns the fault.
-template <class Buffer>
-std::optional<std::string> ReadFile(const fs::path& path, Buffer& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
-    struct stat info {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<std::size_t>(info.st_size);
-    std::size_t used = 0;
-    while (true) {
-        if (out.size() - used < 4096) out.resize(std::max(expected + 1, out.size() * 2 + 4096));
-        ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string fault = std::strerror(errno);
-            ::close(fd);
-            out.clear();
-            return fault;
-        }
-        used += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(used);
-    return std::nullopt;
-}
-
 // The contents of asset `name`, or nullopt after logging why not.
 template <class Buffer>
 std::optional<Buffer> Load(std::string_view name) {
     if (const char* fault = NameFault(name)) {
         std::string shown(name);
         std::replace(shown.begin(), shown.end(), '\0', '?');
-        Log::Error("asset '" + shown + "' refused: " + fault);
+        Log::ErrorOnce("asset '" + shown + "' refused: " + fault);
         return std::nullopt;
     }
     fs::path root = Resources::Root();
     std::optional<fs::path> path = Resolve(root, name);
     if (!path) {
-        Log::Error("asset '" + std::string(name) + "' not found under '" + root.string() + "'");
+        Log::ErrorOnce("asset '" + std::string(name) + "' not found under '" + root.string() + "'");
         return std::nullopt;
     }
     Buffer contents;
-    if (std::optional<std::string> fault = ReadFile(*path, contents)) {
-        Log::Error("asset '" + std::string(name) + "' cannot be read from '" + path->string() +
-                   "': " + *fault);
+    if (const std::string fault = FileReader::Read(*path, contents); !fault.empty()) {
+        Log::ErrorOnce("asset '" + std::string(name) + "' cannot be read from '" + path->string() +
+                       "': " + fault);
         return std::nullopt;
     }
     return contents;

@@ -8,8 +8,10 @@
 // sorts first byte by byte is taken ("a.ogg" before "a.wav").
 //
 // Names that are empty, absolute, or contain a ".." part or a NUL byte are
-// refused. A failure of Text or Bytes (refused, missing, unreadable) yields
-// nullopt and a log line that names the asset and the fault.
+// refused. A failure of Text or Bytes (refused, missing, unreadable, not a
+// regular file, larger than FileReader::DEFAULT_LIMIT) yields nullopt and a
+// log line that names the asset and the fault, once per asset and fault:
+// callers that retry every frame do not flood the log.
 //
 // The root: SetRoot(dir) if set, else the first folder that exists of
 // <exe dir>/assets, <exe dir>/../assets, <exe dir>/../share/fretline/assets,
@@ -28,7 +30,7 @@
 namespace platform {
 
 class Resources {
-public:
+  public:
     static std::optional<std::string> Text(std::string_view name);
     static std::optional<std::vector<std::uint8_t>> Bytes(std::string_view name);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "platform/app/Log.h"
@@ -55,6 +57,30 @@ sf_count_t MemoryWrite(const void*, sf_count_t, void*) {
 
 sf_count_t MemoryTell(void* user) {
     return static_cast<MemoryFile*>(user)->position;
+}
+
+// libsndfile keeps the fault of a failed open in one process-wide slot,
+// which any other open clears: clips decoding side by side open under this
+// lock and read the slot before it is released.
+std::mutex g_openMutex;
+
+// What libsndfile's log of the open says of a data chunk cut short
+// ("data : 88200 (should be 39956)"): the header's size and what the file
+// holds, in bytes; empty when the chunk is whole.
+std::string CutDataChunk(SNDFILE* sf) {
+    char log[4096] = {};
+    sf_command(sf, SFC_GET_LOG_INFO, log, sizeof log);
+    const std::string_view text(log);
+    const std::size_t at = text.find("\ndata : ");
+    if (at == std::string_view::npos) return {};
+    const std::string_view line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    const std::size_t should = line.find("(should be ");
+    if (should == std::string_view::npos) return {};
+    const std::string_view stated = line.substr(7, line.find(' ', 7) - 7);
+    std::string_view holds = line.substr(should + 11);
+    holds = holds.substr(0, holds.find(')'));
+    return "its header gives " + std::string(stated) + " data bytes, the file holds " +
+           std::string(holds);
 }
 
 std::string StemOf(const std::string& assetName) {
@@ -154,8 +180,14 @@ bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
     MemoryFile file{bytes, 0};
     SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
     SF_INFO info{};
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-    if (!sf) return Fail(std::string("cannot decode: ") + sf_strerror(nullptr));
+    SNDFILE* sf = nullptr;
+    std::string openFault;
+    {
+        std::lock_guard lock(g_openMutex);
+        sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+        if (!sf) openFault = sf_strerror(nullptr);
+    }
+    if (!sf) return Fail("cannot decode: " + openFault);
     if (info.channels < 1 || info.samplerate < 1) {
         sf_close(sf);
         return Fail("the stream has no channels or no sample rate");
@@ -175,9 +207,25 @@ bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
     }
     const int error = sf_error(sf);
     std::string errorText = error != SF_ERR_NO_ERROR ? sf_strerror(sf) : "";
+    const std::string cutChunk = CutDataChunk(sf);
     sf_close(sf);
     if (error != SF_ERR_NO_ERROR) return Fail("decoding failed: " + errorText);
     if (samples.empty()) return Fail("it holds no audio frames");
+    // A file cut short decodes without an error: a WAV's data chunk holds
+    // less than its header says, a stream gives fewer frames than its header
+    // promised, or (an Ogg stream without its last page) no length at all.
+    // It plays, but not without a word.
+    const auto got = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    std::string promised = cutChunk;
+    if (info.frames == SF_COUNT_MAX)
+        promised = "the stream gives no length (its end is missing?)";
+    else if (got < info.frames)
+        promised = "its header gives " + std::to_string(info.frames);
+    if (!promised.empty()) {
+        const std::string source = _assetName.empty() ? "" : " (asset '" + _assetName + "')";
+        Log::Warning("audio clip '" + _name + "'" + source + ": " + std::to_string(got) +
+                     " frames decoded, " + promised + "; it plays short");
+    }
     return Finish(channels, info.samplerate, std::move(samples));
 }
 

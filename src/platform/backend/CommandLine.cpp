@@ -1,6 +1,7 @@
 #include "platform/backend/CommandLine.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/Printable.h"
 
 #include <functional>
 #include <map>
@@ -9,7 +10,11 @@ namespace platform {
 
 CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine line;
-    auto fail = [](std::string message) { return Result{std::nullopt, std::move(message)}; };
+    // Messages quote what was typed: made printable, so that a stray control
+    // byte or a huge argument cannot garble the terminal.
+    auto fail = [](const std::string& message) {
+        return Result{std::nullopt, Printable(message, 2 * PRINTABLE_MAX_BYTES)};
+    };
     // Options that take a value, and where it goes.
     const std::map<std::string, std::function<void(const std::string&)>> valued = {
         {"--script", [&](const std::string& v) { line.script = v; }},

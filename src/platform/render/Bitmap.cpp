@@ -85,17 +85,17 @@ std::optional<Bitmap> Bitmap::Decode(const std::vector<std::uint8_t>& bytes, con
                                      int width, int height) {
     const std::string name = what != nullptr ? what : "(unnamed)";
     if (bytes.empty()) {
-        Log::Error("image '" + name + "' cannot be decoded: no data");
+        Log::ErrorOnce("image '" + name + "' cannot be decoded: no data");
         return std::nullopt;
     }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        Log::Error("image '" + name + "' cannot be decoded: too large");
+        Log::ErrorOnce("image '" + name + "' cannot be decoded: too large");
         return std::nullopt;
     }
     sdlsupport::EnsureImageLibrary();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) {
-        Log::Error("image '" + name + "' cannot be decoded: " + sdlsupport::LastError());
+        Log::ErrorOnce("image '" + name + "' cannot be decoded: " + sdlsupport::LastError());
         return std::nullopt;
     }
     const bool sized = width > 0 && height > 0 && IMG_isSVG(rw) != 0;
@@ -105,12 +105,13 @@ std::optional<Bitmap> Bitmap::Decode(const std::vector<std::uint8_t>& bytes, con
         std::string why =
             surface == nullptr ? sdlsupport::LastError() : "the picture has no pixels";
         if (surface != nullptr) SDL_FreeSurface(surface);
-        Log::Error("image '" + name + "' cannot be decoded: " + why);
+        Log::ErrorOnce("image '" + name + "' cannot be decoded: " + why);
         return std::nullopt;
     }
     std::optional<Bitmap> image = sdlsupport::BitmapFromSurface(surface);
     SDL_FreeSurface(surface);
-    if (!image) Log::Error("image '" + name + "' cannot be converted: " + sdlsupport::LastError());
+    if (!image)
+        Log::ErrorOnce("image '" + name + "' cannot be converted: " + sdlsupport::LastError());
     return image;
 }
 

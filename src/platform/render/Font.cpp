@@ -61,22 +61,24 @@ std::shared_ptr<Font> Font::Get(std::string_view assetName, int pixelSize) {
     auto& faces = Faces();
     if (auto found = faces.find(key); found != faces.end()) return found->second;
 
+    // Text asks for its face on every draw; a face that cannot be had is
+    // reported once.
     if (pixelSize <= 0) {
-        Log::Error("font '" + key.first + "' cannot be opened at size " +
-                   std::to_string(pixelSize));
+        Log::ErrorOnce("font '" + key.first + "' cannot be opened at size " +
+                       std::to_string(pixelSize));
         return nullptr;
     }
     if (!sdlsupport::EnsureFontLibrary()) {
-        Log::Error("font '" + key.first + "' cannot be opened: SDL_ttf is not running");
+        Log::ErrorOnce("font '" + key.first + "' cannot be opened: SDL_ttf is not running");
         return nullptr;
     }
     std::optional<std::vector<std::uint8_t>> bytes = Resources::Bytes(assetName);
     if (!bytes) {
-        Log::Error("font '" + key.first + "' cannot be opened: the asset cannot be read");
+        Log::ErrorOnce("font '" + key.first + "' cannot be opened: the asset cannot be read");
         return nullptr;
     }
     if (bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) {
-        Log::Error("font '" + key.first + "' cannot be opened: the file is empty or too large");
+        Log::ErrorOnce("font '" + key.first + "' cannot be opened: the file is empty or too large");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -87,7 +89,7 @@ std::shared_ptr<Font> Font::Get(std::string_view assetName, int pixelSize) {
     // With freesrc set SDL_ttf closes `rw` itself, also when opening fails.
     impl->font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (impl->font == nullptr) {
-        Log::Error("font '" + key.first + "' cannot be opened: " + sdlsupport::LastError());
+        Log::ErrorOnce("font '" + key.first + "' cannot be opened: " + sdlsupport::LastError());
         return nullptr;
     }
     std::shared_ptr<Font> font(new Font(std::move(impl)));

@@ -19,7 +19,8 @@ class Font {
     static constexpr int MAX_RUNS = 256;
 
     // nullptr with a log line naming the asset when it cannot be opened (or
-    // the size is not positive); failures are not cached.
+    // the size is not positive). Failures are not cached (an asset may
+    // appear later), but each is logged once.
     static std::shared_ptr<Font> Get(std::string_view assetName, int pixelSize);
 
     int PixelSize() const;

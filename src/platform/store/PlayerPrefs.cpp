@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -37,6 +38,7 @@ enum class Fault { None, Corrupt, Unavailable };
 struct OpenResult {
     Fault fault = Fault::None;
     std::string message;
+    bool busy = false;  // another connection holds the store
 };
 
 struct Store {
@@ -68,7 +70,9 @@ Fault Classify(int rc) {
 }
 
 OpenResult Failed(sqlite3* db, int rc, const std::string& what) {
-    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+    const int primary = rc & 0xff;
+    return {Classify(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 void Finalize(sqlite3_stmt*& statement) {
@@ -173,6 +177,8 @@ OpenResult TryOpen(Store& s, const fs::path& path) {
     if (existed && hadLog && fs::file_size(path, ec) == 0 && !ec && fs::file_size(log, ec) > 0 &&
         !ec)
         return {Fault::Corrupt, "the file is empty but its write-ahead log is not"};
+    const fs::path index = path.string() + "-shm";
+    const bool hadIndex = fs::exists(index, ec);
     int rc =
         sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     OpenResult result;
@@ -192,6 +198,13 @@ OpenResult TryOpen(Store& s, const fs::path& path) {
     auto fail = [&](OpenResult r) {
         CloseDb(s);
         s.values.clear();
+        // A log or an index that this open made and could not use (a folder
+        // that cannot be written, a full disk) holds nothing: it must not
+        // stay behind. One that was there before is left as it was.
+        if (r.fault == Fault::Unavailable && !r.busy) {
+            if (!hadLog) fs::remove(log, ec);
+            if (!hadIndex) fs::remove(index, ec);
+        }
         return r;
     };
     // The check is the first statement that reads the file, so a file that is
@@ -256,6 +269,67 @@ OpenResult TryOpen(Store& s, const fs::path& path) {
     return {};
 }
 
+// `path` as an SQLite URI, every byte outside the unreserved set escaped.
+std::string FileUri(const fs::path& path, const char* query) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(HEX[c >> 4]);
+            uri.push_back(HEX[c & 0xf]);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// The values of a store that cannot be written (a read-only folder or file,
+// a full disk), read without creating, locking or changing anything: first
+// with its log, when the log and its index can be read as they are, then as
+// an immutable file. Fills `values` on success; nothing stays open.
+OpenResult ReadOnly(const fs::path& path, std::map<std::string, Value, std::less<>>& values,
+                    bool& logUnread) {
+    std::error_code ec;
+    const fs::path log = path.string() + "-wal";
+    const bool hasLog = fs::file_size(log, ec) > 0 && !ec;
+    const fs::path index = path.string() + "-shm";
+    const bool hadIndex = fs::exists(index, ec);
+    OpenResult result{Fault::Unavailable, "not tried"};
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (!hasLog && std::string_view(query) == "mode=ro") continue;
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(FileUri(path, query).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string check, applicationId, version;
+        if (rc == SQLITE_OK) rc = Query(db, "PRAGMA integrity_check", &check);
+        if (rc == SQLITE_OK) rc = Query(db, "PRAGMA application_id", &applicationId);
+        if (rc == SQLITE_OK) rc = Query(db, "PRAGMA user_version", &version);
+        if (rc != SQLITE_OK) {
+            result = Failed(db, rc, "cannot read the file");
+        } else if (check != "ok") {
+            result = {Fault::Corrupt, "integrity check failed"};
+        } else if (applicationId != std::to_string(APPLICATION_ID) ||
+                   version != std::to_string(SCHEMA_VERSION)) {
+            result = {Fault::Corrupt, "not a store of this application"};
+        } else {
+            values.clear();
+            result = LoadValues(db, path, values);
+            if (result.fault != Fault::None) values.clear();
+        }
+        sqlite3_close_v2(db);
+        // A read-only connection may make an index for the log, where the
+        // folder lets it; none must stay behind.
+        if (!hadIndex) fs::remove(index, ec);
+        if (result.fault == Fault::None) {
+            logUnread = hasLog && std::string_view(query) != "mode=ro";
+            return result;
+        }
+    }
+    return result;
+}
+
 std::string TimeStamp() {
     LocalDateTime now = Application::Now();
     char buffer[32];
@@ -313,6 +387,18 @@ bool OpenStore(const fs::path& path) {
                        "); moved to '" + aside->string() + "', starting a new store");
             result = TryOpen(s, path);
             if (result.fault == Fault::None) return true;
+        }
+    }
+    // A store that is there but cannot be written still holds what the
+    // player has earned: read it, and keep the changes of this run in memory.
+    std::error_code ec;
+    if (result.fault == Fault::Unavailable && !result.busy && fs::is_regular_file(path, ec)) {
+        bool logUnread = false;
+        if (ReadOnly(path, s.values, logUnread).fault == Fault::None) {
+            Log::Warning("store '" + path.string() + "' cannot be written (" + result.message +
+                         "); its values are read, changes last for this run only" +
+                         (logUnread ? " (the last changes in its log could not be read)" : ""));
+            return false;
         }
     }
     Log::Error("store '" + path.string() + "' cannot be used (" + result.message +

@@ -25,6 +25,11 @@
 //   store is started. A store that is busy in another process or cannot be
 //   created is not touched: it is logged and the values live in memory for
 //   the rest of the run, as they do when the new store cannot be started.
+// - A good store that cannot be written (a read-only folder or file, a disk
+//   too full for its log and index) is read without changing anything (read
+//   only; as an immutable file where its log cannot be read either), and
+//   logged once: its values read back, this run's changes live in memory
+//   only. A log or index file that the failed open made is removed.
 // - A write that fails (disk full, read-only file) is logged with the file and
 //   the fault; the value still reads back for the rest of the run.
 // - Every value is held in memory too, so reads never touch the disk.

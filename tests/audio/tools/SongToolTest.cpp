@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -84,7 +88,7 @@ TEST_F(SongToolTest, ExitCodes) {
         {{}, 1, "no command"},
         {{"play", song.string()}, 1, "unknown command"},
         {{"song", song.string(), "--instrument", "banjo"}, 1, "banjo"},
-        {{"song", song.string(), "--rate", "0"}, 1, "--rate"},
+        {{"song", song.string(), "--rate", "0"}, 2, "--rate"},
         {{"song", song.string(), "--tempo-offset"}, 1, "needs a value"},
         {{"render", song.string()}, 1, "-o"},
         {{"render", song.string(), "-o", (dir / "x.ogg").string()}, 1, ".wav or .mp3"},
@@ -197,6 +201,109 @@ TEST_F(SongToolTest, WavWriterKeepsEveryFrameInOrder) {
     sf_close(file);
     for (std::size_t i = 0; i < samples.size(); ++i)
         ASSERT_EQ(read[i], AudioFileWriter::ToPcm16(samples[i])) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// fretline-tool run as a process (as a shell runs it, with the limits given
+// in `limits`, "ulimit -f 8" say): its exit code and what it printed.
+struct ToolRun {
+    int code;
+    std::string printed;
+};
+
+std::string ShellQuoted(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The sanitizers reserve terabytes of address space up front, so their
+// builds run without the memory limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* MEMORY_LIMIT = "";
+#else
+constexpr const char* MEMORY_LIMIT = "ulimit -v 4000000; ";
+#endif
+
+ToolRun RunTool(const fs::path& dir, const std::vector<std::string>& args,
+                const std::string& limits = "") {
+    // The memory limit turns a read without end into a failure instead of
+    // exhausting the machine; a file-size limit is a full disk that any user
+    // meets, root included.
+    std::string command = MEMORY_LIMIT + (limits.empty() ? "" : limits + "; ") +
+                          "trap '' XFSZ; exec " +
+                          ShellQuoted((fs::path(FRETLINE_BINARY_DIR) / "fretline-tool").string());
+    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+    const fs::path printed = dir / "printed.txt";
+    command += " >" + ShellQuoted(printed.string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(printed, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+}
+
+// Files that are not songs, values out of range and a song that would
+// render for days: each refused with exit 2 and one line, nothing written,
+// input echoed printable.
+TEST_F(SongToolTest, BadInputExitsTwoWithOneLine) {
+    const fs::path song = Write("ok.mid", Song(480, {Track({NoteOn(0, 60)})}));
+    // Four notes 2^28 − 1 ticks apart: about 27 hours at 120 bpm.
+    const fs::path days =
+        Write("days.mid", Song(480, {Track({NoteOn(0, 60), NoteOff(0x0FFFFFFF, 60),
+                                            NoteOn(0x0FFFFFFF, 62), NoteOff(0x0FFFFFFF, 62)})}));
+    const fs::path out = dir / "out.wav";
+    const std::string control = "bad\x1b[2J\x01.mid";
+    struct Case {
+        std::vector<std::string> args;
+        const char* inError;
+    } cases[] = {
+        {{"song", dir.string()}, "folder"},
+        {{"song", "/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
+        {{"render", days.string(), "-o", out.string()}, "at most 7200 s"},
+        {{"song", song.string(), "--tempo-offset", "1e308"}, "--tempo-offset"},
+        {{"song", song.string(), "--tempo-offset", "0.51"}, "--tempo-offset"},
+        {{"song", song.string(), "--tempo-offset", "nan"}, "--tempo-offset"},
+        {{"song", song.string(), "--rate", "1"}, "--rate"},
+        {{"song", song.string(), "--rate", "1000000000"}, "--rate"},
+        {{"song", (dir / control).string()}, "bad\\x1b[2J\\x01.mid: cannot read"},
+        {{"song", song.string(), "--rate", std::string(100000, '9')}, "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1].substr(0, 80) + " " +
+                     (c.args.size() > 3 ? c.args[3].substr(0, 20) : ""));
+        const ToolRun run = RunTool(dir, c.args);
+        EXPECT_EQ(run.code, 2) << run.printed;
+        EXPECT_NE(run.printed.find(c.inError), std::string::npos) << run.printed;
+        EXPECT_EQ(std::count(run.printed.begin(), run.printed.end(), '\n'), 1) << run.printed;
+        EXPECT_LT(run.printed.size(), 1000u);
+        EXPECT_EQ(run.printed.find('\x1b'), std::string::npos);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// A render that fails half way (here a file-size limit, as on a full disk)
+// leaves no partial file and keeps the file it was to replace.
+TEST_F(SongToolTest, ARenderThatFailsLeavesNothingBehind) {
+    const fs::path song =
+        Write("s.mid", Song(480, {Track({Tempo(0, 500000), NoteOn(0, 60), NoteOff(1920, 60)})}));
+    for (const char* name : {"out.wav", "out.mp3"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = dir / name;
+        std::ofstream(out) << "the earlier render";
+        const ToolRun run =
+            RunTool(dir, {"render", song.string(), "-o", out.string()}, "ulimit -f 16");
+        EXPECT_EQ(run.code, 1) << run.printed;
+        EXPECT_NE(run.printed.find(out.string()), std::string::npos) << run.printed;
+        std::ifstream in(out);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "the earlier render");
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+                << entry.path();
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using platform::Log;
 using platform::Resources;
 
 class ResourcesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _tmp.Write("secret.txt", "outside the root");
         _tmp.Write("root/Localization.xml", "<root><a EN=\"A\"/></root>");
@@ -46,17 +46,17 @@ TEST_F(ResourcesTest, FindsAssetsByPathWithOrWithoutTheirExtension) {
         {"Localization", "<root><a EN=\"A\"/></root>"},
         {"Localization.xml", "<root><a EN=\"A\"/></root>"},
         {"songs/Rock 70's Riff", "riff"},
-        {"songs/Mr. Blue", "blue"},                 // a dot that is not an extension
-        {"samples/acoustic/40", "flac"},            // ties: the first file name byte by byte
+        {"songs/Mr. Blue", "blue"},       // a dot that is not an extension
+        {"samples/acoustic/40", "flac"},  // ties: the first file name byte by byte
         {"samples/acoustic/40.wav", "wav"},
-        {"exact", "no extension"},                  // an exact file wins
+        {"exact", "no extension"},  // an exact file wins
         {"exact.txt", "with extension"},
-        {"a.b", "two dots"},                        // the name before the last dot
+        {"a.b", "two dots"},  // the name before the last dot
         {"a", std::nullopt},
         {"..x", "dots in a file name"},
-        {"folder", std::nullopt},                   // folders are not assets
+        {"folder", std::nullopt},  // folders are not assets
         {"folder.d/inner", "inner"},
-        {"localization", std::nullopt},             // names are case-sensitive
+        {"localization", std::nullopt},  // names are case-sensitive
         {"songs/Minuet.mi", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -98,6 +98,12 @@ TEST_F(ResourcesTest, MissingAssetIsLoggedWithItsNameAndTheRoot) {
     Log::Capture log;
     EXPECT_EQ(Resources::Bytes("samples/bass/28"), std::nullopt);
     EXPECT_TRUE(log.Contains({"samples/bass/28", "not found", (_tmp / "root").string()}));
+    // Asked for again (a picture or a sound on every frame): one line for it.
+    for (int frame = 0; frame < 60; ++frame)
+        EXPECT_EQ(Resources::Text("samples/bass/28"), std::nullopt);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(Resources::Bytes("samples/bass/29"), std::nullopt);
+    EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,26 @@ TEST_F(AudioClipThreaded, LoadAsyncReportsNotLoadedUntilItPublishesOnTheMainThre
     EXPECT_EQ(clip->frames(), 4000);
 }
 
+// Clips that fail while others decode beside them each report their own
+// fault, never the clear state of another clip's open.
+TEST_F(AudioClipThreaded, ParallelFailuresReportTheirOwnFault) {
+    std::filesystem::create_directories(_dir / "p");
+    WriteSoundFile(_dir / "p/good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, Ramp(64, 1));
+    _dir.Write("p/bad.wav", "RIFF this is not a sound file at all");
+    Log::Capture log;
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (int i = 0; i < 400; ++i) clips.push_back(AudioClip::FromAsset(i % 2 ? "p/good" : "p/bad"));
+    for (const auto& clip : clips) clip->LoadAsync();
+    platform::ThreadPool::Shared().WaitIdle();
+    int failed = 0;
+    for (const auto& line : log.Lines()) {
+        if (line.text.find("cannot decode") == std::string::npos) continue;
+        ++failed;
+        EXPECT_EQ(line.text.find("No Error"), std::string::npos) << line.text;
+    }
+    EXPECT_EQ(failed, 200);
+}
+
 TEST_F(AudioClipTest, FaultsLeaveTheClipFailedAndAreLoggedWithItsName) {
     _dir.Write("bad/garbage.wav", "RIFF this is not a sound file at all");
     _dir.Write("bad/empty.wav", "");
@@ -153,6 +174,25 @@ TEST_F(AudioClipTest, FaultsLeaveTheClipFailedAndAreLoggedWithItsName) {
         EXPECT_TRUE(clip->samples().empty());
         EXPECT_TRUE(log.Contains({"'" + std::string(c.name) + "'", c.asset, c.fault}))
             << (log.Lines().empty() ? "" : log.Lines().back().text);
+    }
+}
+
+// A clip cut mid-stream decodes what is there and says that it plays short.
+TEST_F(AudioClipTest, AClipCutShortIsLoggedWithItsName) {
+    std::filesystem::create_directories(_dir / "cut");
+    for (const Encoding& e : {Encoding{"cut/40.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100},
+                              Encoding{"cut/41.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100}}) {
+        SCOPED_TRACE(e.file);
+        const auto path = _dir / e.file;
+        WriteSoundFile(path, e.format, e.channels, e.rate, Ramp(44100, 1));
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+        const std::string asset = std::filesystem::path(e.file).replace_extension().string();
+        Log::Capture log;
+        auto clip = AudioClip::FromAsset(asset);
+        EXPECT_TRUE(clip->Load());
+        EXPECT_LT(clip->frames(), 44100);
+        EXPECT_TRUE(log.Contains({asset, "plays short"}))
+            << (log.Lines().empty() ? "no log line" : log.Lines().front().text);
     }
 }
 

@@ -38,11 +38,14 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {{"--script", "a.txt"}, "--script is for --headless runs"},
         {{"--lang", "ru", "--lang", "en"}, "given twice"},
         {{"--headless=yes", "--script", "a"}, "takes no value"},
+        {{"--f\x1b[2J\x01"}, "unknown option '--f\\x1b[2J\\x01'"},
+        {{"--" + std::string(5 << 20, 'x')}, "unknown option '--xxx"},
     };
     for (const Case& c : cases) {
         auto result = CommandLine::Parse(c.args);
         EXPECT_FALSE(result.line) << c.error;
-        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error.substr(0, 100);
+        EXPECT_LT(result.error.size(), 1000u);
     }
 }
 

@@ -149,6 +149,10 @@ TEST(FontGetTest, FailuresAreLoggedWithTheAssetName) {
         Log::Capture log;
         EXPECT_EQ(Font::Get(c.name, c.size), nullptr) << c.name;
         EXPECT_TRUE(log.Contains({c.name})) << c.name;
+        // Text asks again on every draw: the fault is not logged again.
+        const std::size_t lines = log.Lines().size();
+        for (int frame = 0; frame < 60; ++frame) EXPECT_EQ(Font::Get(c.name, c.size), nullptr);
+        EXPECT_EQ(log.Lines().size(), lines) << c.name;
     }
 }
 

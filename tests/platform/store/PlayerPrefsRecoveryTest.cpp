@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/app/Log.h"
+#include "platform/store/FaultyDisk.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/store/PrefsFixture.h"
 
@@ -254,15 +255,42 @@ TEST_F(PlayerPrefsTest, DataFolderThatCannotBeCreatedFallsBackToMemory) {
 }
 
 TEST_F(PlayerPrefsTest, ReadOnlyDataFolderFallsBackToMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    const fs::path data = dir / "data";
-    fs::create_directory(data);
-    ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
-    Application::SetDataDirOverride(data);
+    FaultyDisk disk(FaultyDisk::Kind::ReadOnlyFolder);
     Log::Capture log;
     EXPECT_EQ(PlayerPrefs::GetInt("int", -1), -1);
-    ExpectMemoryOnly(data / PlayerPrefs::FILE_NAME, log);
-    ::chmod(data.c_str(), 0755);
+    ExpectMemoryOnly(StoreFile(), log);
+}
+
+// A good store in a folder that cannot be written, or on a disk too full for
+// its log and index, keeps what it holds for the run: its values read back,
+// one line says changes are not kept, and no file is left or changed.
+TEST_F(PlayerPrefsTest, StoreThatCannotBeWrittenIsStillRead) {
+    for (const auto kind : {FaultyDisk::Kind::ReadOnlyFolder, FaultyDisk::Kind::FullDisk}) {
+        SCOPED_TRACE(kind == FaultyDisk::Kind::FullDisk ? "full disk" : "read-only folder");
+        ASSERT_TRUE(PlayerPrefs::Open(StoreFile()));
+        PlayerPrefs::SetInt("unlocked/fm", 1);
+        PlayerPrefs::SetString("name", "rock");
+        PlayerPrefs::ResetRunState();
+        const std::string before = ReadFile(StoreFile());
+        {
+            FaultyDisk disk(kind);
+            Log::Capture log;
+            EXPECT_EQ(PlayerPrefs::GetInt("unlocked/fm"), 1);
+            EXPECT_EQ(PlayerPrefs::GetString("name"), "rock");
+            PlayerPrefs::SetInt("unlocked/gm", 1);
+            EXPECT_EQ(PlayerPrefs::GetInt("unlocked/gm"), 1);
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains({StoreFile().string(), "this run only"}))
+                << log.Lines().front().text;
+            PlayerPrefs::ResetRunState();
+        }
+        EXPECT_EQ(ReadFile(StoreFile()), before);
+        for (const char* extra : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(StoreFile().string() + extra)) << extra;
+        EXPECT_TRUE(Aside().empty());
+        EXPECT_FALSE(PlayerPrefs::Open(StoreFile()) && PlayerPrefs::HasKey("unlocked/gm"));
+        PlayerPrefs::ResetRunState();
+    }
 }
 
 // --- Durability ---------------------------------------------------------------

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <fstream>
@@ -15,13 +17,14 @@
 #include <map>
 #include <memory>
 #include <span>
-#include <sstream>
 #include <system_error>
 #include <variant>
 
 #include "platform/ads/MobileAds.h"
 #include "platform/app/Application.h"
+#include "platform/app/FileReader.h"
 #include "platform/app/Log.h"
+#include "platform/app/Printable.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/HeadlessAudioDevice.h"
 #include "platform/backend/FingerMap.h"
@@ -112,6 +115,9 @@ class WavSink {
         }
         // Clip instead of wrapping round when the mix goes past full scale.
         sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        // The header's sizes follow every write, so a run stopped by a signal
+        // (or killed) still leaves a file that says what it holds.
+        sf_command(_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
         _path = file;
         return true;
     }
@@ -143,21 +149,36 @@ class WavSink {
     fs::path _path;
 };
 
+constexpr std::size_t MAX_SCRIPT_BYTES = std::size_t{16} << 20;
+
+bool IsWavName(const fs::path& file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".wav";
+}
+
 class ScriptRun {
   public:
     ScriptRun(const CommandLine& options, std::ostream& err) : _options(options), _err(err) {}
 
     int Go() {
-        std::ifstream in(_options.script, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            _err << "fretline: cannot read the script '" << _options.script.string() << "'\n";
+        // A script that cannot be read is an error of the caller's, never an
+        // empty run that passes.
+        std::string text;
+        if (const std::string fault = FileReader::Read(_options.script, text, MAX_SCRIPT_BYTES);
+            !fault.empty()) {
+            _err << "fretline: cannot read the script '" << Printable(_options.script.string())
+                 << "': " << fault << "\n";
             return 2;
         }
-        script::Parsed parsed = script::Parse(text.str());
+        if (!_options.audioOut.empty() && !IsWavName(_options.audioOut)) {
+            _err << "fretline: --audio-out writes a 16-bit WAV file; '"
+                 << Printable(_options.audioOut.string()) << "' does not end in .wav\n";
+            return 2;
+        }
+        script::Parsed parsed = script::Parse(text);
         if (parsed.error) {
-            _err << _options.script.string() << ":" << parsed.error->line << ": "
+            _err << Printable(_options.script.string()) << ":" << parsed.error->line << ": "
                  << parsed.error->text << ": " << parsed.error->message << "\n";
             return 2;
         }
@@ -264,8 +285,9 @@ class ScriptRun {
     }
 
     int Fail(const std::string& message) {
-        _err << _options.script.string() << ":" << _line->number << ": " << _line->text << ": "
-             << message << "\n";
+        _err << Printable(_options.script.string()) << ":" << _line->number << ": "
+             << Printable(_line->text) << ": " << Printable(message, 2 * PRINTABLE_MAX_BYTES)
+             << "\n";
         return 1;
     }
 
@@ -298,24 +320,29 @@ class ScriptRun {
         Press(*at);
         return 0;
     }
+    // One frame at a time: the moves are made as the frames run, so a long
+    // swipe costs no memory up front.
     int Do(const script::Swipe& c) {
         const int key = _nextKey--;
         const Vec2 from = Pixels(c.from), to = Pixels(c.to);
-        const auto frames = std::max<std::size_t>(
-            1, static_cast<std::size_t>(
+        const auto frames = std::max<std::int64_t>(
+            1, static_cast<std::int64_t>(
                    std::ceil(c.seconds * HeadlessLoop::FRAMES_PER_SECOND - 1e-6)));
         At(0, [this, key, from] { EventSystem::PointerDown(_fingers.Down(key), from); });
-        for (std::size_t i = 1; i <= frames; ++i) {
+        Flush();
+        for (std::int64_t i = 1; i <= frames && !Application::QuitRequested(); ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(frames);
             const Vec2 at = Lerp(from, to, t);
-            At(i, [this, key, at] {
+            At(0, [this, key, at] {
                 if (auto id = _fingers.Find(key)) EventSystem::PointerMove(*id, at);
             });
+            if (i == frames) {
+                At(0, [this, key, to] {
+                    if (auto id = _fingers.Up(key)) EventSystem::PointerUp(*id, to);
+                });
+            }
+            Flush();
         }
-        At(frames, [this, key, to] {
-            if (auto id = _fingers.Up(key)) EventSystem::PointerUp(*id, to);
-        });
-        Flush();
         return 0;
     }
     int Do(const script::Down& c) {

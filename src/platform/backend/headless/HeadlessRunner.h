@@ -22,10 +22,15 @@
 // reported as one), or SIGINT, SIGTERM or SIGHUP, which end the run at the
 // next frame and are raised again once it has cleaned up.
 //
+// --audio-out writes a 16-bit WAV whose header is brought up to date with
+// every write, so a run ended by a signal leaves a file that says what it
+// holds.
+//
 // Exit codes: 0 the script ran to its end (or the game quit), 1 an expect-
 // line failed or the run could not go on (a file that cannot be written),
-// 2 the script or the options are wrong. Messages go to `err`, one line
-// each, naming the script line. main thread
+// 2 the script or the options are wrong (a script that is missing, not a
+// regular file or unreadable; an --audio-out name not ending in .wav). Messages go to `err`, one
+// line each, naming the script line. main thread
 #pragma once
 
 #include <filesystem>

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+
+#include "platform/app/Printable.h"
 
 namespace platform::script {
 
@@ -55,19 +58,34 @@ Words Split(std::string_view line) {
     return out;
 }
 
-double Number(const std::string& word, const char* what) {
+std::string Quoted(const std::string& word) {
+    return "'" + Printable(word) + "'";
+}
+
+std::string Shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A number within [low, high].
+double Number(const std::string& word, const char* what, double low, double high) {
     double value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
-        throw Fault{std::string(what) + " must be a number, not '" + word + "'"};
+        throw Fault{std::string(what) + " must be a number, not " + Quoted(word)};
+    if (value < low || value > high)
+        throw Fault{std::string(what) + " must be from " + Shown(low) + " to " + Shown(high) +
+                    ", not " + Quoted(word)};
     return value;
 }
 
 int Finger(const std::string& word) {
     int value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || value < 0)
-        throw Fault{"a finger ID must be a whole number from 0, not '" + word + "'"};
+    if (ec != std::errc() || end != word.data() + word.size() || value < 0 || value > MAX_FINGER)
+        throw Fault{"a finger ID must be a whole number from 0 to " + std::to_string(MAX_FINGER) +
+                    ", not " + Quoted(word)};
     return value;
 }
 
@@ -76,15 +94,15 @@ void Expect(const Words& w, std::size_t count, const char* usage) {
 }
 
 Vec2 Point(const Words& w, std::size_t at) {
-    return {static_cast<float>(Number(w.words[at], "X")),
-            static_cast<float>(Number(w.words[at + 1], "Y"))};
+    return {static_cast<float>(Number(w.words[at], "X", -MAX_COORDINATE, MAX_COORDINATE)),
+            static_cast<float>(Number(w.words[at + 1], "Y", -MAX_COORDINATE, MAX_COORDINATE))};
 }
 
 std::string ScreenshotName(const std::string& name) {
     const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
     if (!png || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.front() == '.')
-        throw Fault{"a screenshot name is a plain file name ending in .png, not '" + name + "'"};
+        throw Fault{"a screenshot name is a plain file name ending in .png, not " + Quoted(name)};
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) throw Fault{"a screenshot name holds a control character"};
     return name;
@@ -95,9 +113,7 @@ Command ParseCommand(std::string_view line) {
     const std::string& verb = w.words[0];
     if (verb == "wait") {
         Expect(w, 2, "wait SECONDS");
-        double s = Number(w.words[1], "SECONDS");
-        if (s < 0) throw Fault{"SECONDS must not be negative"};
-        return Wait{s};
+        return Wait{Number(w.words[1], "SECONDS", 0.0, MAX_SECONDS)};
     }
     if (verb == "tap") {
         Expect(w, 3, "tap X Y");
@@ -109,7 +125,7 @@ Command ParseCommand(std::string_view line) {
     }
     if (verb == "swipe") {
         Expect(w, 6, "swipe X1 Y1 X2 Y2 SECONDS");
-        double s = Number(w.words[5], "SECONDS");
+        const double s = Number(w.words[5], "SECONDS", 0.0, MAX_SECONDS);
         if (s <= 0) throw Fault{"a swipe must last more than 0 seconds"};
         return Swipe{Point(w, 1), Point(w, 3), s};
     }
@@ -183,7 +199,7 @@ Command ParseCommand(std::string_view line) {
         }
         return ads;
     }
-    throw Fault{"unknown command '" + verb + "'"};
+    throw Fault{"unknown command " + Quoted(verb)};
 }
 
 }  // namespace
@@ -203,7 +219,7 @@ Parsed Parse(std::string_view source) {
         try {
             out.lines.push_back(Line{number, std::string(line), ParseCommand(line)});
         } catch (const Fault& fault) {
-            out.error = ParseError{number, std::string(line), fault.message};
+            out.error = ParseError{number, Printable(line), fault.message};
             out.lines.clear();
             return out;
         }

@@ -21,6 +21,12 @@
 // double quotes ("\"" and "\\" escape a quote and a backslash); an unquoted
 // TEXT is the rest of the line. A screenshot NAME is a plain file name
 // ending in .png (no folders).
+//
+// Numbers are bounded: SECONDS of a wait from 0, of a swipe above 0, both up
+// to MAX_SECONDS (a day of virtual time); X and Y within ±MAX_COORDINATE; a
+// finger ID from 0 to MAX_FINGER; NaN and infinities are refused. A refused
+// line is a parse error naming the line; the line and the words quoted in
+// messages are made printable (control bytes escaped, long input cut).
 #pragma once
 
 #include <optional>
@@ -32,6 +38,10 @@
 #include "platform/math/Vector.h"
 
 namespace platform::script {
+
+constexpr double MAX_SECONDS = 24.0 * 60.0 * 60.0;
+constexpr double MAX_COORDINATE = 100000.0;
+constexpr int MAX_FINGER = 1000;
 
 struct Wait {
     double seconds;
@@ -95,7 +105,7 @@ struct Line {
 
 struct ParseError {
     int line;
-    std::string text;
+    std::string text;  // the line, made printable for a message
     std::string message;
 };
 

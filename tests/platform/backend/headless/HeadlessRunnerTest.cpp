@@ -15,6 +15,7 @@
 namespace {
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 class HeadlessRunnerTest : public ::testing::Test {
   protected:
@@ -116,6 +117,33 @@ TEST_F(HeadlessRunnerTest, ABadLineStopsTheRunBeforeItStarts) {
     EXPECT_EQ(RunScript("wait 1\nscreenshot ../../escape.png\n"), 2);
     EXPECT_NE(printed.find("run.txt:2: screenshot ../../escape.png: "), std::string::npos)
         << printed;
+}
+
+// A script that is not there to run, or an output that would not be the
+// WAV it names, ends the run at once with exit 2: a mistyped path in CI
+// must not pass as an empty run.
+TEST_F(HeadlessRunnerTest, AScriptOrAnOutputThatCannotBeUsedExitsTwo) {
+    const auto script = _tmp.Write("ok.txt", "wait 0.1\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* inError;
+    } cases[] = {
+        {{"--script", _tmp.Path().string()}, "folder"},
+        {{"--script", (_tmp / "missing.txt").string()}, "missing.txt"},
+        {{"--script", "/dev/zero"}, "not a regular file"},
+        {{"--script", script.string(), "--audio-out", (_tmp / "x.mp3").string()}, "x.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"--headless", "--data-dir", (_tmp / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto parsed = CommandLine::Parse(args);
+        ASSERT_TRUE(parsed.line) << parsed.error;
+        std::ostringstream err;
+        EXPECT_EQ(HeadlessRunner::Run(*parsed.line, err), 2);
+        EXPECT_NE(err.str().find(c.inError), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(_tmp / "x.mp3"));
+    }
 }
 
 TEST_F(HeadlessRunnerTest, AudioOutHoldsExactlyTheFramesOfTheRun) {

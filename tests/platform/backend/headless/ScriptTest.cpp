@@ -59,7 +59,14 @@ TEST(ScriptTest, TheFirstBadLineIsNamedWithItsFault) {
         {"jump 1", "unknown command 'jump'"},
         {"wait", "usage: wait SECONDS"},
         {"wait soon", "SECONDS must be a number, not 'soon'"},
-        {"wait -1", "must not be negative"},
+        {"wait -1", "from 0 to 86400"},
+        {"wait 1e300", "from 0 to 86400"},
+        {"wait 86400.5", "from 0 to 86400"},
+        {"wait inf", "must be a number"},
+        {"swipe 1 1 2 2 1e7", "from 0 to 86400"},
+        {"tap 1e300 2", "X must be from"},
+        {"move 1 0 -1e6", "Y must be from"},
+        {"down 1001 0 0", "finger ID"},
         {"wait nan", "must be a number"},
         {"tap 1", "usage: tap X Y"},
         {"tap 1 2 3", "usage: tap X Y"},
@@ -87,6 +94,20 @@ TEST(ScriptTest, TheFirstBadLineIsNamedWithItsFault) {
         EXPECT_NE(parsed.error->message.find(c.fault), std::string::npos) << parsed.error->message;
         EXPECT_TRUE(parsed.lines.empty());
     }
+}
+
+// An echoed line or word cannot carry control bytes to a terminal or flood
+// it: they are escaped and long input is cut.
+TEST(ScriptTest, AFaultEchoesItsInputPrintable) {
+    const Parsed control = Parse("jump\x1b[2J\x07 now\n");
+    ASSERT_TRUE(control.error);
+    EXPECT_EQ(control.error->text, "jump\\x1b[2J\\x07 now");
+    EXPECT_EQ(control.error->message, "unknown command 'jump\\x1b[2J\\x07'");
+
+    const Parsed huge = Parse("wait " + std::string(5 << 20, '9') + "\n");
+    ASSERT_TRUE(huge.error);
+    EXPECT_LT(huge.error->text.size() + huge.error->message.size(), 1000u);
+    EXPECT_EQ(huge.error->text.substr(huge.error->text.size() - 3), "...");
 }
 
 }  // namespace
