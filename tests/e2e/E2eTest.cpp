@@ -285,7 +285,12 @@ TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
     const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
     ASSERT_TRUE(fs::exists(game)) << game;
     fs::create_directories(dataDir());
-    const std::string script = ScriptFile("locks.script").string();
+    // The run stays up after the script's unlocks, so the kill is sure to
+    // find it alive however late the watcher below sees the unlock.
+    const std::string script =
+        _tmp.Write("locks-then-stay.script",
+                   testutil::ReadFile(ScriptFile("locks.script")) + "\nwait 3600\n")
+            .string();
     const std::string data = dataDir().string();
     std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
                                      "--data-dir", data.c_str(), nullptr};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -101,14 +103,23 @@ TEST_F(GameManagerTest, PlayStreamsAreFilteredAndShared) {
 }
 
 TEST(GameManagerThreaded, IsBassWorkaroundIsSafeToReadFromAnotherThread) {
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        while (!done.load()) (void)GameManager::isBassWorkaround();
+    std::atomic<long> reads{0};
+    std::jthread reader([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            (void)GameManager::isBassWorkaround();
+            reads.fetch_add(1);
+        }
     });
-    for (int i = 0; i < 2000; ++i) {
-        GameManager::guitar.Set(i % 2 ? GameManager::Guitar::Bass : GameManager::Guitar::Rock);
-    }
-    done.store(true);
+    // The changes go on until the reader has read a good many times meanwhile.
+    const long before = reads.load();
+    EXPECT_TRUE(testutil::RaceUntil(
+        2000,
+        [](int i) {
+            GameManager::guitar.Set(i % 2 ? GameManager::Guitar::Bass : GameManager::Guitar::Rock);
+        },
+        [&] { return reads.load() >= before + 1000; }))
+        << "the reader never read alongside";
+    reader.request_stop();
     reader.join();
     GameManager::guitar.Set(GameManager::Guitar::Acoustic);
     EXPECT_FALSE(GameManager::isBassWorkaround());

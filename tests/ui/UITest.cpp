@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ads/AdManager.h"
@@ -22,6 +20,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/Wait.h"
 #include "ui/GuitarTweenGroupButtonButton.h"
 #include "ui/ShellFixture.h"
 
@@ -362,12 +361,12 @@ TEST_F(UIThreaded, LinkButtonsOpenTheirPages) {
     screens->btnPolicy();
 
     std::vector<std::string> lines;
-    for (int i = 0; i < 500 && lines.size() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testutil::WaitUntil([&] {
         lines.clear();
         std::ifstream in(out);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
+        return lines.size() >= 2;
+    });
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"file:///opt/fretline/privacy-policy.html",
                                                "https://example.org/more-games"}));

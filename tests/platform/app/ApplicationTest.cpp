@@ -211,7 +211,9 @@ TEST_F(ApplicationTest, NowIsTheInjectedClockInTheLocalTimeZone) {
 
     Application::SetClock({});
     ScopedEnv::Set("TZ", "MSK-3");
+    const std::time_t before = std::time(nullptr);
     LocalDateTime now = Application::Now();
+    const std::time_t after = std::time(nullptr);
     std::tm fields{};
     fields.tm_year = now.year - 1900;
     fields.tm_mon = now.month - 1;
@@ -220,8 +222,9 @@ TEST_F(ApplicationTest, NowIsTheInjectedClockInTheLocalTimeZone) {
     fields.tm_min = now.minute;
     fields.tm_sec = now.second;
     fields.tm_isdst = -1;
-    EXPECT_NEAR(static_cast<double>(std::mktime(&fields)), static_cast<double>(std::time(nullptr)),
-                5.0);
+    const std::time_t read = std::mktime(&fields);
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, after);
     EXPECT_EQ(fields.tm_wday, now.weekday);
 }
 

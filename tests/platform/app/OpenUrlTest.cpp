@@ -4,18 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/app/TempDir.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -23,9 +22,6 @@ using platform::Application;
 using platform::Log;
 using testutil::TempDir;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr auto TIMEOUT = std::chrono::seconds(10);
 
 class ApplicationUrlThreaded : public ::testing::Test {
 protected:
@@ -44,35 +40,41 @@ protected:
     }
     void TearDown() override { Application::ResetRunState(); }
 
-    // The arguments of the next launcher call, or nullopt after TIMEOUT.
+    // The arguments of the next launcher call, or nullopt when none comes.
     std::optional<std::vector<std::string>> NextCall() {
-        auto deadline = Clock::now() + TIMEOUT;
-        while (Clock::now() < deadline) {
+        std::optional<std::string> record;
+        testutil::WaitUntil([&] {
             for (const auto& entry : fs::directory_iterator(_tmp / "calls")) {
                 if (entry.path().extension() == ".tmp") continue;
-                std::string record = testutil::ReadFile(entry.path());
+                record = testutil::ReadFile(entry.path());
                 fs::remove(entry.path());
-                std::size_t newline = record.find('\n');
-                std::vector<std::string> args;
-                for (std::size_t at = newline + 1; at < record.size();) {
-                    std::size_t end = record.find('\0', at);
-                    args.push_back(record.substr(at, end - at));
-                    at = end + 1;
-                }
-                EXPECT_EQ(record.substr(0, newline), std::to_string(args.size()));
-                return args;
+                return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return false;
+        });
+        if (!record) return std::nullopt;
+        std::size_t newline = record->find('\n');
+        std::vector<std::string> args;
+        for (std::size_t at = newline + 1; at < record->size();) {
+            std::size_t end = record->find('\0', at);
+            args.push_back(record->substr(at, end - at));
+            at = end + 1;
         }
-        return std::nullopt;
+        EXPECT_EQ(record->substr(0, newline), std::to_string(args.size()));
+        return args;
     }
 
     TempDir _tmp;
 };
 
-// Children of this process that have ended and not been waited for.
-int ZombieChildren() {
+// The children of this process: still running, and ended but not waited for.
+struct Children {
+    int running = 0;
     int zombies = 0;
+};
+
+Children OwnChildren() {
+    Children children;
     const std::string self = std::to_string(::getpid());
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
@@ -83,9 +85,10 @@ int ZombieChildren() {
         char state = stat[close + 2];
         std::size_t ppidStart = close + 4;
         std::string ppid = stat.substr(ppidStart, stat.find(' ', ppidStart) - ppidStart);
-        if (ppid == self && state == 'Z') ++zombies;
+        if (ppid != self) continue;
+        ++(state == 'Z' ? children.zombies : children.running);
     }
-    return zombies;
+    return children;
 }
 
 TEST_F(ApplicationUrlThreaded, RefusesAnythingButHttpHttpsAndFileWithoutStartingTheLauncher) {
@@ -136,10 +139,14 @@ TEST_F(ApplicationUrlThreaded, HandsTheUrlAsOneArgumentWithoutAShellAndReapsTheL
     }
     EXPECT_FALSE(fs::exists(pwned));
 
-    auto deadline = Clock::now() + TIMEOUT;
-    while (ZombieChildren() > 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(ZombieChildren(), 0);
+    // A launcher may still be on its way out after writing its record; once
+    // every one has ended, none may be left unreaped.
+    Children left;
+    const bool gone = testutil::WaitUntil([&] {
+        left = OwnChildren();
+        return left.running + left.zombies == 0;
+    });
+    EXPECT_TRUE(gone) << left.zombies << " zombies, " << left.running << " still running";
 }
 
 TEST_F(ApplicationUrlThreaded, LauncherThatCannotStartIsReportedAsFailure) {

@@ -15,6 +15,7 @@
 #include "platform/app/Log.h"
 #include "platform/audio/AudioFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/Wait.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -291,11 +292,10 @@ TEST(AudioMixerThreaded, MainThreadCallsRaceARenderThreadSafely) {
     platform::SceneManager::ResetRunState();
     AudioMixer mixer;
     mixer.Start(44100, 256);
-    std::atomic<bool> done{false};
     std::atomic<long> renders{0};
-    std::thread audio([&] {
+    std::jthread audio([&](std::stop_token stop) {
         std::vector<float> out(2 * 512);
-        while (!done.load()) {
+        while (!stop.stop_requested()) {
             mixer.Render(out.data(), 512, 2);
             renders.fetch_add(1);
         }
@@ -309,25 +309,32 @@ TEST(AudioMixerThreaded, MainThreadCallsRaceARenderThreadSafely) {
     const auto shot = ConstantClip("b", 700, 0.1f);
     auto counted = std::make_shared<std::atomic<long>>(0);
     std::weak_ptr<std::atomic<long>> tapState = counted;
-    for (int i = 0; i < 2000; ++i) {
-        a->Play();
-        b->PlayOneShot(shot);
-        a->SetVolume(static_cast<float>(i % 10) / 10.0f);
-        if (i % 3 == 0) a->Pause();
-        if (i % 3 == 1) a->UnPause();
-        (void)a->timeSamples();
-        (void)a->isPlaying();
-        mixer.SetFloat("Ui", static_cast<float>(-(i % 80)));
-        const int tap = mixer.AddTap([counted](const float*, int, int) { counted->fetch_add(1); });
-        mixer.SetGuitarRenderer([i](float* buffer, int frames, int) {
-            buffer[0] = frames > 0 ? 0.001f * (i % 5) : 0.0f;
-        });
-        if (i % 500 != 1) mixer.RemoveTap(tap);  // a few stay installed
-        if (i % 100 == 0) std::this_thread::yield();
-    }
+    // The calls go on until the render thread has rendered a good many
+    // buffers meanwhile.
+    const long before = renders.load();
+    EXPECT_TRUE(testutil::RaceUntil(
+        2000,
+        [&](int i) {
+            a->Play();
+            b->PlayOneShot(shot);
+            a->SetVolume(static_cast<float>(i % 10) / 10.0f);
+            if (i % 3 == 0) a->Pause();
+            if (i % 3 == 1) a->UnPause();
+            (void)a->timeSamples();
+            (void)a->isPlaying();
+            mixer.SetFloat("Ui", static_cast<float>(-(i % 80)));
+            const int tap =
+                mixer.AddTap([counted](const float*, int, int) { counted->fetch_add(1); });
+            mixer.SetGuitarRenderer([i](float* buffer, int frames, int) {
+                buffer[0] = frames > 0 ? 0.001f * (i % 5) : 0.0f;
+            });
+            if (i % 500 != 1) mixer.RemoveTap(tap);  // a few stay installed
+            if (i % 100 == 0) std::this_thread::yield();
+        },
+        [&] { return renders.load() >= before + 100; }))
+        << "the render thread never rendered alongside";
     counted.reset();
-    while (renders.load() < 10) std::this_thread::yield();
-    done.store(true);
+    audio.request_stop();
     audio.join();
     mixer.Stop();
     for (int i = 0; i < AudioMixer::MAX_TAPS; ++i) mixer.RemoveTap(i);

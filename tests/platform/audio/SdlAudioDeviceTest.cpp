@@ -14,6 +14,7 @@
 #include "platform/app/Log.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/SdlAudioDevice.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -59,15 +60,14 @@ TEST(SdlAudioDeviceThreaded, AnOpenDeviceRendersTheMixerInTheRequestedFormat) {
     EXPECT_EQ(device.SampleRate(), 44100);
     EXPECT_EQ(device.BufferFrames(), 256);
     EXPECT_EQ(mixer.OutputSampleRate(), 44100);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (blocks.load() < 3 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testutil::WaitUntil([&] { return blocks.load() >= 3; });
     device.Stop();
     EXPECT_GE(blocks.load(), 3) << "SDL's thread called the mixer";
     EXPECT_EQ(channels.load(), 2);
     EXPECT_FALSE(mixer.IsRunning());
     EXPECT_EQ(mixer.MissCount(), 0u);
+    // Stop has joined SDL's thread: any render from here on is a fault, and
+    // the pause gives one the time to show.
     const int after = blocks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(blocks.load(), after) << "no render after Stop";

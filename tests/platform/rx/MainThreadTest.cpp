@@ -59,6 +59,11 @@ struct ClockCase {
     int framesToFire;  // frames of 0.25 s until a 1 s timer fires; 0 = never (in 8)
 };
 
+// The case's name, not its bytes, in the test log.
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MainThreadClockTest : public rxtest::FrameClockTest,
                             public ::testing::WithParamInterface<ClockCase> {};
 

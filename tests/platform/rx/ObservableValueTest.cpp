@@ -34,6 +34,11 @@ struct SetCase {
     std::vector<int> published;
 };
 
+// The case's name, not its bytes, in the test log.
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ObservableValueSetTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(ObservableValueSetTest, PublishesWhatItShould) {

@@ -70,6 +70,11 @@ struct CombineEndCase {
     int errors;
 };
 
+// The case's name, not its bytes, in the test log.
+void PrintTo(const CombineEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CombineLatestEndTest : public ::testing::TestWithParam<CombineEndCase> {};
 
 TEST_P(CombineLatestEndTest, EndsAsItShould) {

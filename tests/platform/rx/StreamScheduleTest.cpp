@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +16,7 @@
 #include "platform/rx/ThreadPool.h"
 #include "platform/rx/TimeoutError.h"
 #include "platform/scene/Time.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -211,15 +211,18 @@ TEST_F(StreamScheduleThreaded, EventsPublishedOnWorkersAreDeliveredOnMainInOrder
     platform::EventStream<int> progress;
     std::vector<int> seen;
     auto sub = progress.AsStream().ObserveOnMain().Subscribe([&](int v) { seen.push_back(v); });
-    std::thread worker([&] {
+    std::jthread worker([&] {
         for (int i = 0; i < 100; ++i) progress.Publish(i);
     });
-    while (seen.size() < 100) {
+    EXPECT_TRUE(testutil::WaitUntil([&] {
         Frame(0.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return seen.size() >= 100;
+    })) << seen.size()
+        << " events delivered";
     worker.join();
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(seen[i], i);
+    std::vector<int> expected(100);
+    for (int i = 0; i < 100; ++i) expected[i] = i;
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ struct OperatorCase {
     bool releasesEarly;
 };
 
+// The case's name, not its bytes, in the test log.
+void PrintTo(const OperatorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StreamOperatorTest : public ::testing::TestWithParam<OperatorCase> {};
 
 TEST_P(StreamOperatorTest, DeliversAndEndsAsItShould) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/AllocationCounter.h"
+#include "support/PrintedName.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -93,6 +95,10 @@ struct RatioCase {
     double inHz;
 };
 
+void PrintTo(const RatioCase& c, std::ostream* os) {
+    *os << "x" << c.ratio << " at " << c.inHz << " Hz";
+}
+
 class PitchShifterRatio : public ::testing::TestWithParam<RatioCase> {};
 
 TEST_P(PitchShifterRatio, SineComesOutAtRatioTimesItsFrequency) {
@@ -108,12 +114,17 @@ INSTANTIATE_TEST_SUITE_P(Ratios, PitchShifterRatio,
                          ::testing::Values(RatioCase{2.0f, 440.0}, RatioCase{1.5f, 440.0},
                                            RatioCase{1.0884354f, 440.0}, RatioCase{0.75f, 440.0},
                                            RatioCase{0.5f, 440.0}, RatioCase{4.0f, 220.0},
-                                           RatioCase{3.0f, 2000.0}));
+                                           RatioCase{3.0f, 2000.0}),
+                         testutil::PrintedName());
 
 struct DelayCase {
     float ratio;
     int maxFrames;  // bound on the added delay
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) {
+    *os << "x" << c.ratio << " within " << c.maxFrames << " frames";
+}
 
 class PitchShifterDelay : public ::testing::TestWithParam<DelayCase> {};
 
@@ -144,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Ratios, PitchShifterDelay,
                          ::testing::Values(DelayCase{0.5f, 1850}, DelayCase{0.75f, 1323},
                                            DelayCase{0.9f, 1180}, DelayCase{1.0884354f, 1080},
                                            DelayCase{1.5f, 900}, DelayCase{2.0f, 830},
-                                           DelayCase{3.0f, 720}, DelayCase{4.0f, 660}));
+                                           DelayCase{3.0f, 720}, DelayCase{4.0f, 660}),
+                         testutil::PrintedName());
 
 TEST(PitchShifter, OutputStaysContinuousAndFiniteWhileTheRatioMoves) {
     PitchShifter shifter;
@@ -228,24 +240,31 @@ namespace {
 
 TEST(PitchShifterThreaded, RatioMayBeSetFromAnotherThread) {
     platform::PitchShifter shifter;
-    std::atomic<bool> done{false};
-    std::thread control([&] {
-        for (int i = 0; !done.load(); ++i) {
+    std::atomic<int> changes{0};
+    std::jthread control([&](std::stop_token stop) {
+        for (int i = 0; !stop.stop_requested(); ++i) {
             shifter.SetRatio(i % 3 == 0 ? 1.0f : 0.5f + 0.01f * static_cast<float>(i % 300));
+            changes.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     std::vector<float> buffer(BLOCK * 2);
-    for (int block = 0; block < 400; ++block) {
-        for (int i = 0; i < BLOCK; ++i) {
-            buffer[2 * i] = buffer[2 * i + 1] = Sine(block * BLOCK + i, 440);
-        }
-        shifter.Process(buffer.data(), BLOCK);
-        for (float v : buffer) ASSERT_TRUE(std::isfinite(v));
-        EXPECT_GE(shifter.LatencyFrames(), 0);
-    }
-    done = true;
-    control.join();
+    bool finite = true;
+    const int before = changes.load();
+    // Blocks go on until the ratio has changed many times while they ran.
+    EXPECT_TRUE(testutil::RaceUntil(
+        400,
+        [&](int block) {
+            for (int i = 0; i < BLOCK; ++i) {
+                buffer[2 * i] = buffer[2 * i + 1] = Sine(block * BLOCK + i, 440);
+            }
+            shifter.Process(buffer.data(), BLOCK);
+            for (float v : buffer) finite = finite && std::isfinite(v);
+            EXPECT_GE(shifter.LatencyFrames(), 0);
+        },
+        [&] { return changes.load() >= before + 200; }))
+        << "the ratio never changed alongside";
+    EXPECT_TRUE(finite);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/AllocationCounter.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -167,23 +168,30 @@ namespace {
 
 TEST(ReverbThreaded, DecayMayBeSetFromAnotherThread) {
     Reverb reverb;
-    std::atomic<bool> done{false};
-    std::thread control([&] {
-        for (int i = 0; !done.load(); ++i) {
+    std::atomic<int> changes{0};
+    std::jthread control([&](std::stop_token stop) {
+        for (int i = 0; !stop.stop_requested(); ++i) {
             reverb.SetDecay(static_cast<float>(i % 50) * 0.1f);
+            changes.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     std::vector<float> buffer = Noise(BLOCK, 8);
-    for (int block = 0; block < 2000; ++block) {
-        reverb.Process(buffer.data(), BLOCK);
-        for (float& v : buffer) {
-            ASSERT_TRUE(std::isfinite(v));
-            v *= 0.5f;
-        }
-    }
-    done = true;
-    control.join();
+    bool finite = true;
+    const int before = changes.load();
+    // Blocks go on until the decay has changed many times while they ran.
+    EXPECT_TRUE(testutil::RaceUntil(
+        2000,
+        [&](int) {
+            reverb.Process(buffer.data(), BLOCK);
+            for (float& v : buffer) {
+                finite = finite && std::isfinite(v);
+                v *= 0.5f;
+            }
+        },
+        [&] { return changes.load() >= before + 200; }))
+        << "the decay never changed alongside";
+    EXPECT_TRUE(finite);
 }
 
 }  // namespace

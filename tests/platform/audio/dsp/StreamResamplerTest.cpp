@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/AllocationCounter.h"
+#include "support/PrintedName.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ struct SpeedCase {
     double cycles;  // per input frame
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << "x" << c.speed << ", " << c.cycles << " cycles a frame";
+}
+
 class StreamResamplerSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(StreamResamplerSpeed, SineInThePassbandComesOutCleanAtSpeedTimesItsFrequency) {
@@ -82,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, StreamResamplerSpeed,
                          ::testing::Values(SpeedCase{0.5, 0.3}, SpeedCase{0.75, 0.01},
                                            SpeedCase{1.0, 0.3}, SpeedCase{1.0884354, 0.2},
                                            SpeedCase{1.5, 0.2}, SpeedCase{2.0, 0.15},
-                                           SpeedCase{3.7, 0.08}, SpeedCase{4.0, 0.075}));
+                                           SpeedCase{3.7, 0.08}, SpeedCase{4.0, 0.075}),
+                         testutil::PrintedName());
 
 TEST(StreamResampler, ToneAboveTheOutputsNyquistIsFilteredNotFoldedBack) {
     struct Case {
