@@ -5,9 +5,14 @@ namespace recording {
 void Recorder::RecButton() {
     switch (state.Value()) {
         case State::Idle:
-        case State::ShareReady: state.Set(State::Rec); break;
-        case State::Rec: state.Set(State::Convert); break;
-        case State::Convert: break;
+        case State::ShareReady:
+            state.Set(State::Rec);
+            break;
+        case State::Rec:
+            state.Set(State::Convert);
+            break;
+        case State::Convert:
+            break;
     }
 }
 

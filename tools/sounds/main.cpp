@@ -58,7 +58,8 @@ int MakeClick(const std::filesystem::path& outDir) {
             char line[160];
             std::snprintf(line, sizeof line,
                           "%s: %lld frames (%.1f ms), 2 channels, %d Hz, peak %.2f dBFS\n",
-                          path.string().c_str(), static_cast<long long>(decoded->frames()), ms, decoded->rate, peakDb);
+                          path.string().c_str(), static_cast<long long>(decoded->frames()), ms,
+                          decoded->rate, peakDb);
             std::cout << line;
             return 0;
         }

@@ -32,10 +32,18 @@ struct LocaleName {
     std::string region;    // upper case or digits, or empty
 };
 
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char ToLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char ToUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool AllOf(std::string_view s, bool (*pred)(char)) {
     for (char c : s)
@@ -201,9 +209,13 @@ std::filesystem::path HomeDirectory() {
 
 }  // namespace
 
-Application::Language Application::SystemLanguage() { return LanguageOf(CurrentLocale()); }
+Application::Language Application::SystemLanguage() {
+    return LanguageOf(CurrentLocale());
+}
 
-std::string Application::SystemLanguageCode() { return CurrentLocale().language; }
+std::string Application::SystemLanguageCode() {
+    return CurrentLocale().language;
+}
 
 bool Application::SetLanguageOverride(std::string_view name) {
     if (name.empty()) {
@@ -262,19 +274,29 @@ void Application::Quit(int exitCode) {
     g_quitRequested.store(true);
 }
 
-bool Application::QuitRequested() { return g_quitRequested.load(); }
+bool Application::QuitRequested() {
+    return g_quitRequested.load();
+}
 
-int Application::ExitCode() { return g_exitCode.load(); }
+int Application::ExitCode() {
+    return g_exitCode.load();
+}
 
-void Application::SetSleepTimeout(int seconds) { S().sleepTimeout = seconds; }
+void Application::SetSleepTimeout(int seconds) {
+    S().sleepTimeout = seconds;
+}
 
-int Application::SleepTimeout() { return S().sleepTimeout; }
+int Application::SleepTimeout() {
+    return S().sleepTimeout;
+}
 
 void Application::SetTargetFrameRate(int framesPerSecond) {
     S().targetFrameRate = framesPerSecond;
 }
 
-int Application::TargetFrameRate() { return S().targetFrameRate; }
+int Application::TargetFrameRate() {
+    return S().targetFrameRate;
+}
 
 namespace {
 
@@ -323,9 +345,13 @@ void Application::NotifyPause(bool paused) {
     Notify(false, paused);
 }
 
-bool Application::IsFocused() { return S().focused; }
+bool Application::IsFocused() {
+    return S().focused;
+}
 
-bool Application::IsPaused() { return S().paused; }
+bool Application::IsPaused() {
+    return S().paused;
+}
 
 std::filesystem::path Application::PersistentDataPath() {
     std::filesystem::path dir;
@@ -359,7 +385,9 @@ LocalDateTime Application::Now() {
                          local.tm_min,         local.tm_sec,     local.tm_wday};
 }
 
-void Application::SetClock(Clock clock) { S().clock = std::move(clock); }
+void Application::SetClock(Clock clock) {
+    S().clock = std::move(clock);
+}
 
 void Application::ResetRunState() {
     for (const auto& listener : S().listeners) listener->removed = true;

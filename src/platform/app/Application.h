@@ -32,7 +32,7 @@ struct LocalDateTime {
 };
 
 class Application {
-public:
+  public:
     // The languages the game tells apart; every other language is Unknown
     // (its code is still given by SystemLanguageCode()).
     enum class Language {

@@ -16,8 +16,8 @@ struct Color {
 
     // 0xRRGGBB or 0xRRGGBBAA written as in the screens' colour tables.
     static constexpr Color FromRgb(std::uint32_t rgb, float alpha = 1.0f) {
-        return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f,
-                (rgb & 0xff) / 255.0f, alpha};
+        return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
+                alpha};
     }
     static constexpr Color FromRgba(std::uint32_t rgba) {
         return FromRgb(rgba >> 8, (rgba & 0xff) / 255.0f);

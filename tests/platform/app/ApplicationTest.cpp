@@ -21,7 +21,7 @@ using testutil::TempDir;
 using Language = Application::Language;
 
 class ApplicationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Application::ResetRunState(); }
     void TearDown() override { Application::ResetRunState(); }
 };
@@ -170,7 +170,8 @@ TEST_F(ApplicationTest, PersistentDataPathUsesOverrideThenXdgThenHomeAndCreatesI
         {{}, {}, home},
         {{}, "", home},
         {{}, "relative/xdg", home},
-        {(tmp / "mine" / "data").string(), (tmp / "xdg2").string(), (tmp / "mine" / "data").string()},
+        {(tmp / "mine" / "data").string(), (tmp / "xdg2").string(),
+         (tmp / "mine" / "data").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

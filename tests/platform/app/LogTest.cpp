@@ -16,7 +16,7 @@ using platform::Log;
 
 // Sends stderr to a file for the life of the object.
 class StderrToFile {
-public:
+  public:
     explicit StderrToFile(const std::filesystem::path& file) {
         std::fflush(stderr);
         _saved = ::dup(STDERR_FILENO);
@@ -29,7 +29,7 @@ public:
         ::close(_saved);
     }
 
-private:
+  private:
     int _saved;
 };
 

@@ -24,16 +24,19 @@ using testutil::TempDir;
 namespace fs = std::filesystem;
 
 class ApplicationUrlThreaded : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Application::ResetRunState();
         // Records its arguments: the count on the first line, then each
         // argument followed by a NUL byte. The rename makes the file appear whole.
         fs::path script = _tmp.Write("launcher.sh",
                                      "#!/bin/sh\n"
-                                     "out=\"" + (_tmp / "calls").string() + "/call.$$\"\n"
-                                     "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.tmp\"\n"
-                                     "mv \"$out.tmp\" \"$out\"\n");
+                                     "out=\"" +
+                                         (_tmp / "calls").string() +
+                                         "/call.$$\"\n"
+                                         "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf "
+                                         "'%s\\0' \"$a\"; done; } > \"$out.tmp\"\n"
+                                         "mv \"$out.tmp\" \"$out\"\n");
         ::chmod(script.c_str(), 0755);
         fs::create_directories(_tmp / "calls");
         Application::SetUrlLauncher(script.string());

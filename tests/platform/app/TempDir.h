@@ -16,7 +16,7 @@
 namespace testutil {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/fretline-test-XXXXXX";
@@ -43,7 +43,7 @@ public:
         return file;
     }
 
-private:
+  private:
     std::filesystem::path _path;
 };
 
@@ -55,7 +55,7 @@ inline std::string ReadFile(const std::filesystem::path& file) {
 // Sets or unsets environment variables for the life of the object and puts
 // the earlier values back afterwards.
 class ScopedEnv {
-public:
+  public:
     explicit ScopedEnv(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const char* value = std::getenv(name);
@@ -81,7 +81,7 @@ public:
             ::unsetenv(name);
     }
 
-private:
+  private:
     struct Saved {
         std::string name;
         bool present;
