@@ -19,8 +19,9 @@ constexpr double PERIOD_SECONDS = static_cast<double>(FRAMES) / RATE;
 
 void Fill(std::vector<float>& buffer, long& frame) {
     for (int i = 0; i < FRAMES; ++i, ++frame) {
-        float v = static_cast<float>(0.3 * std::sin(2.0 * M_PI * 196.0 * frame / RATE) +
-                                     0.1 * std::sin(2.0 * M_PI * 587.0 * frame / RATE));
+        const double t = static_cast<double>(frame) / RATE;
+        float v = static_cast<float>(0.3 * std::sin(2.0 * M_PI * 196.0 * t) +
+                                     0.1 * std::sin(2.0 * M_PI * 587.0 * t));
         buffer[2 * i] = buffer[2 * i + 1] = v;
     }
 }

@@ -67,7 +67,8 @@ void BM_AudioMixerRender(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     const double period = static_cast<double>(FRAMES) / AudioFormat::SAMPLE_RATE;
-    const double perRender = state.iterations() > 0 ? seconds / state.iterations() : 0.0;
+    const double perRender =
+        state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
     state.counters["realtime_%"] = 100.0 * perRender / period;
     state.counters["misses"] = static_cast<double>(mixer.MissCount());
 

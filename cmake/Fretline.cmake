@@ -2,7 +2,12 @@
 
 # Warnings and common flags for all project targets.
 add_library(fretline_options INTERFACE)
-target_compile_options(fretline_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(fretline_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+# clang's -Wconversion also takes in sign changes, which gcc's leaves out;
+# the code is held to gcc's set with either compiler.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(fretline_options INTERFACE -Wno-sign-conversion)
+endif()
 if(FRETLINE_WERROR)
     target_compile_options(fretline_options INTERFACE -Werror)
 endif()

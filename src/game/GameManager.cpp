@@ -116,8 +116,8 @@ void GameManager::SwitchInstrument(Guitar previous, Guitar current) {
     }
 }
 
-void GameManager::LoadTrack(const std::shared_ptr<Track>& track) {
-    const std::string name = track->name;
+void GameManager::LoadTrack(const std::shared_ptr<Track>& entry) {
+    const std::string name = entry->name;
     if (!Midi::MIDIPlayer::instance) return LoadFailed(name, "there is no voice mixer");
     Midi::IMIDI2AudioSource* bank = Midi::MIDIPlayer::inst.load();
     if (!bank) return LoadFailed(name, "there is no sample bank");
@@ -130,9 +130,9 @@ void GameManager::LoadTrack(const std::shared_ptr<Track>& track) {
     }
 
     std::string error;
-    std::optional<platform::SongFile> origin = Midi::MIDIPlayer::GetMidi(track->ta, &error);
+    std::optional<platform::SongFile> origin = Midi::MIDIPlayer::GetMidi(entry->ta, &error);
     std::optional<platform::SongFile> working =
-        origin ? Midi::MIDIPlayer::GetMidi(track->ta, &error) : std::nullopt;
+        origin ? Midi::MIDIPlayer::GetMidi(entry->ta, &error) : std::nullopt;
     if (!working) return LoadFailed(name, "its MIDI file cannot be read: " + error);
     const int rate = platform::AudioMixer::Main().OutputSampleRate();
 

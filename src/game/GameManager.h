@@ -83,7 +83,7 @@ class GameManager : public platform::Component, public GameState {
     };
 
     void SwitchInstrument(Guitar previous, Guitar current);
-    void LoadTrack(const std::shared_ptr<Track>& track);
+    void LoadTrack(const std::shared_ptr<Track>& entry);
     void Unwire();
 
     platform::SubscriptionBag _wiring;

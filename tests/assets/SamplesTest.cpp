@@ -145,8 +145,8 @@ TEST_P(SamplesTest, EveryClipDecodesShortStereoAtTheTargetLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instruments, SamplesTest, ::testing::ValuesIn(BANKS),
-                         [](const ::testing::TestParamInfo<Bank>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Bank>& testCase) {
+                             return std::string(testCase.param.name);
                          });
 
 }  // namespace

@@ -98,7 +98,9 @@ class StringsRig : public ::testing::Test {
     // The screen point at the vertical middle of where a view with this
     // many views above it lies (six-string spacing).
     static platform::Vec2 Row(int fromTop, float x = 500.0f) {
-        return {x, AREA_TOP + fromTop * (VIEW_HEIGHT + Guitar::Strings::SPACING) + VIEW_HEIGHT / 2};
+        return {x, AREA_TOP +
+                       static_cast<float>(fromTop) * (VIEW_HEIGHT + Guitar::Strings::SPACING) +
+                       VIEW_HEIGHT / 2};
     }
 
     // A pointer sliding in a straight line in `steps` moves, pressed first

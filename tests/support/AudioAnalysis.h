@@ -46,8 +46,10 @@ inline double Magnitude(const std::vector<float>& samples, int rate, std::size_t
                         std::size_t n, double frequency) {
     double re = 0, im = 0;
     for (std::size_t i = 0; i < n && from + i < samples.size(); ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
-        const double phase = 2 * std::numbers::pi * frequency * i / rate;
+        const double at = static_cast<double>(i);
+        const double w =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * at / static_cast<double>(n - 1));
+        const double phase = 2 * std::numbers::pi * frequency * at / rate;
         const double x = samples[from + i] * w;
         re += x * std::cos(phase);
         im -= x * std::sin(phase);

@@ -16,11 +16,16 @@ struct Color {
 
     // 0xRRGGBB or 0xRRGGBBAA written as in the screens' colour tables.
     static constexpr Color FromRgb(std::uint32_t rgb, float alpha = 1.0f) {
-        return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
-                alpha};
+        return {Channel(rgb >> 16), Channel(rgb >> 8), Channel(rgb), alpha};
     }
     static constexpr Color FromRgba(std::uint32_t rgba) {
-        return FromRgb(rgba >> 8, (rgba & 0xff) / 255.0f);
+        return FromRgb(rgba >> 8, Channel(rgba));
+    }
+
+  private:
+    // The low byte of `bits` as a fraction of 255.
+    static constexpr float Channel(std::uint32_t bits) {
+        return static_cast<float>(bits & 0xff) / 255.0f;
     }
 };
 

@@ -126,9 +126,9 @@ Stream<T> Stream<T>::Timeout(double seconds, bool unscaled) const {
             self->timer.Set(MainThread::After(
                 seconds,
                 [weak, down, seconds, g] {
-                    auto gate = weak.lock();
-                    if (!gate || gate->generation.load() != g || gate->done.exchange(true)) return;
-                    gate->upstream.Dispose();
+                    auto live = weak.lock();
+                    if (!live || live->generation.load() != g || live->done.exchange(true)) return;
+                    live->upstream.Dispose();
                     down.OnError(std::make_exception_ptr(TimeoutError(seconds)));
                 },
                 unscaled));

@@ -71,7 +71,7 @@ class Routine {
             void await_suspend(Handle) const noexcept { promise.wait = wait; }
             void await_resume() const noexcept {}
         };
-        Awaiter await_transform(RoutineWait wait) noexcept { return Awaiter{*this, wait}; }
+        Awaiter await_transform(RoutineWait next) noexcept { return Awaiter{*this, next}; }
     };
 
     Routine() = default;

@@ -47,7 +47,7 @@ double Sanitize(float seconds) {
 
 // Clears the updating flag however Update is left (a callback may throw).
 struct UpdatingScope {
-    explicit UpdatingScope(bool& flag) : flag(flag) { flag = true; }
+    explicit UpdatingScope(bool& updating) : flag(updating) { flag = true; }
     ~UpdatingScope() { flag = false; }
     UpdatingScope(const UpdatingScope&) = delete;
     UpdatingScope& operator=(const UpdatingScope&) = delete;

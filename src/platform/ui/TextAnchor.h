@@ -25,7 +25,7 @@ struct AnchorFractions {
 
 constexpr AnchorFractions FractionsOf(TextAnchor anchor) {
     const int i = static_cast<int>(anchor);
-    return {(i % 3) * 0.5f, (i / 3) * 0.5f};
+    return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
 }
 
 }  // namespace platform

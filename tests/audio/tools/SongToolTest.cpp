@@ -254,7 +254,7 @@ TEST_F(SongToolTest, BadInputExitsTwoWithOneLine) {
     const fs::path days =
         Write("days.mid", Song(480, {Track({NoteOn(0, 60), NoteOff(0x0FFFFFFF, 60),
                                             NoteOn(0x0FFFFFFF, 62), NoteOff(0x0FFFFFFF, 62)})}));
-    const fs::path out = dir / "out.wav";
+    const fs::path target = dir / "out.wav";
     const std::string control = "bad\x1b[2J\x01.mid";
     struct Case {
         std::vector<std::string> args;
@@ -262,7 +262,7 @@ TEST_F(SongToolTest, BadInputExitsTwoWithOneLine) {
     } cases[] = {
         {{"song", dir.string()}, "folder"},
         {{"song", "/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
-        {{"render", days.string(), "-o", out.string()}, "at most 7200 s"},
+        {{"render", days.string(), "-o", target.string()}, "at most 7200 s"},
         {{"song", song.string(), "--tempo-offset", "1e308"}, "--tempo-offset"},
         {{"song", song.string(), "--tempo-offset", "0.51"}, "--tempo-offset"},
         {{"song", song.string(), "--tempo-offset", "nan"}, "--tempo-offset"},
@@ -280,7 +280,7 @@ TEST_F(SongToolTest, BadInputExitsTwoWithOneLine) {
         EXPECT_EQ(std::count(run.printed.begin(), run.printed.end(), '\n'), 1) << run.printed;
         EXPECT_LT(run.printed.size(), 1000u);
         EXPECT_EQ(run.printed.find('\x1b'), std::string::npos);
-        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(target));
     }
 }
 
@@ -291,13 +291,13 @@ TEST_F(SongToolTest, ARenderThatFailsLeavesNothingBehind) {
         Write("s.mid", Song(480, {Track({Tempo(0, 500000), NoteOn(0, 60), NoteOff(1920, 60)})}));
     for (const char* name : {"out.wav", "out.mp3"}) {
         SCOPED_TRACE(name);
-        const fs::path out = dir / name;
-        std::ofstream(out) << "the earlier render";
+        const fs::path target = dir / name;
+        std::ofstream(target) << "the earlier render";
         const ToolRun run =
-            RunTool(dir, {"render", song.string(), "-o", out.string()}, "ulimit -f 16");
+            RunTool(dir, {"render", song.string(), "-o", target.string()}, "ulimit -f 16");
         EXPECT_EQ(run.code, 1) << run.printed;
-        EXPECT_NE(run.printed.find(out.string()), std::string::npos) << run.printed;
-        std::ifstream in(out);
+        EXPECT_NE(run.printed.find(target.string()), std::string::npos) << run.printed;
+        std::ifstream in(target);
         std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, "the earlier render");
         for (const auto& entry : fs::directory_iterator(dir))

@@ -326,7 +326,7 @@ TEST(AudioMixerThreaded, MainThreadCallsRaceARenderThreadSafely) {
             const int tap =
                 mixer.AddTap([counted](const float*, int, int) { counted->fetch_add(1); });
             mixer.SetGuitarRenderer([i](float* buffer, int frames, int) {
-                buffer[0] = frames > 0 ? 0.001f * (i % 5) : 0.0f;
+                buffer[0] = frames > 0 ? 0.001f * static_cast<float>(i % 5) : 0.0f;
             });
             if (i % 500 != 1) mixer.RemoveTap(tap);  // a few stay installed
             if (i % 100 == 0) std::this_thread::yield();

@@ -53,7 +53,7 @@ TEST(SpriteAlphaTest, CountsRowsFromTheBottom) {
     // Rows from the top: alpha 10, 20, 30 (two columns, the right one opaque).
     Bitmap image(2, 3);
     for (int y = 0; y < 3; ++y) {
-        image.SetPixel(0, y, {1.0f, 1.0f, 1.0f, (10.0f + 10.0f * y) / 255.0f});
+        image.SetPixel(0, y, {1.0f, 1.0f, 1.0f, (10.0f + 10.0f * static_cast<float>(y)) / 255.0f});
         image.SetPixel(1, y, {1.0f, 1.0f, 1.0f, 1.0f});
     }
     std::shared_ptr<Sprite> sprite = Sprite::FromImage(image, {1, 2, 3, 4});

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, MainThreadClockTest,
                                            ClockCase{"ScaledPaused", false, 0.0f, 0},
                                            ClockCase{"UnscaledPaused", true, 0.0f, 4},
                                            ClockCase{"UnscaledDoubleSpeed", true, 2.0f, 4}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(MainThreadTest, DueTimersRunLongestOverdueFirst) {
     std::vector<std::string> calls;

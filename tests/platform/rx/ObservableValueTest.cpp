@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sets, ObservableValueSetTest,
     ::testing::Values(SetCase{"SetSkipsEqual", false, {0, 1, 1, 2, 2, 1}, {1, 2, 1}},
                       SetCase{"ForcedAlwaysPublishes", true, {0, 1, 1}, {0, 1, 1}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST(ObservableValueTest, ANewerValueSetBySubscriberIsTheLastEveryoneSees) {
     ObservableValue<int> value(0);

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineEndCase{"BothDone", {"a1", "b1", "ac", "bc"}, 1, 0},
                       CombineEndCase{"OneDoneWithoutAValue", {"a1", "bc"}, 1, 0},
                       CombineEndCase{"AnError", {"a1", "be"}, 0, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST(StreamCombineTest, CombineLatestOfThreeGivesTuples) {
     ManualSource<int> a, b, c;

@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {7, 1},
                                    End::Completed,
                                    true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST(StreamTest, TakeZeroNeverStartsTheSource) {
     ManualSource<int> source;

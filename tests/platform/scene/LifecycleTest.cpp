@@ -40,35 +40,35 @@ struct LoadCase {
 TEST_F(LifecycleTest, LoadCreatesAndActivatesInHierarchyOrderAndStartsAtTheNextUpdate) {
     const LoadCase cases[] = {
         {"roots and nested children",
-         [](Scene& s, HookLog& log) {
-             GameObject* a = &Rec(s, log, "A")->gameObject();
-             Rec(s, log, "A1", a);
-             GameObject* a2 = &Rec(s, log, "A2", a)->gameObject();
-             Rec(s, log, "A2a", a2);
-             Rec(s, log, "B");
+         [](Scene& s, HookLog& hooks) {
+             GameObject* a = &Rec(s, hooks, "A")->gameObject();
+             Rec(s, hooks, "A1", a);
+             GameObject* a2 = &Rec(s, hooks, "A2", a)->gameObject();
+             Rec(s, hooks, "A2a", a2);
+             Rec(s, hooks, "B");
          },
          "A.Create A.Activate A1.Create A1.Activate A2.Create A2.Activate A2a.Create "
          "A2a.Activate B.Create B.Activate",
          "A.First A1.First A2.First A2a.First B.First A.Frame A1.Frame A2.Frame A2a.Frame "
          "B.Frame"},
         {"components of one object, each created then activated",
-         [](Scene& s, HookLog& log) {
-             GameObject* x = &Rec(s, log, "X1")->gameObject();
-             x->AddComponent<Recorder>(&log, "X2");
+         [](Scene& s, HookLog& hooks) {
+             GameObject* x = &Rec(s, hooks, "X1")->gameObject();
+             x->AddComponent<Recorder>(&hooks, "X2");
          },
          "X1.Create X1.Activate X2.Create X2.Activate", "X1.First X2.First X1.Frame X2.Frame"},
         {"an inactive object and its subtree wait",
-         [](Scene& s, HookLog& log) {
-             GameObject* a = &Rec(s, log, "A")->gameObject();
-             GameObject* a1 = &Rec(s, log, "A1", a, false)->gameObject();
-             Rec(s, log, "A1a", a1);
-             Rec(s, log, "B");
+         [](Scene& s, HookLog& hooks) {
+             GameObject* a = &Rec(s, hooks, "A")->gameObject();
+             GameObject* a1 = &Rec(s, hooks, "A1", a, false)->gameObject();
+             Rec(s, hooks, "A1a", a1);
+             Rec(s, hooks, "B");
          },
          "A.Create A.Activate B.Create B.Activate", "A.First B.First A.Frame B.Frame"},
         {"a disabled component is created, not activated",
-         [](Scene& s, HookLog& log) {
-             Rec(s, log, "A")->SetEnabled(false);
-             Rec(s, log, "B");
+         [](Scene& s, HookLog& hooks) {
+             Rec(s, hooks, "A")->SetEnabled(false);
+             Rec(s, hooks, "B");
          },
          "A.Create B.Create B.Activate", "B.First B.Frame"},
     };

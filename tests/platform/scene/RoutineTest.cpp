@@ -39,7 +39,7 @@ class RoutineTest : public scenetest::SceneFixture {
 
 // Counts its live instances, to see a stopped routine's locals go.
 struct Guard {
-    explicit Guard(int* alive) : alive(alive) { ++*alive; }
+    explicit Guard(int* count) : alive(count) { ++*alive; }
     ~Guard() { --*alive; }
     int* alive;
 };
@@ -139,10 +139,10 @@ TEST_F(RoutineTest, DeactivatingTheObjectOrAParentStopsItsRoutinesDisablingDoesN
         int alive = 0;
         Recorder* parent = Make("P");
         Recorder* r = Make("R", &parent->gameObject());
-        auto body = [](HookLog* log, int* alive) -> Routine {
-            Guard guard(alive);
+        auto body = [](HookLog* hooks, int* count) -> Routine {
+            Guard guard(count);
             co_await NextFrame();
-            log->push_back("resumed");
+            hooks->push_back("resumed");
         };
         RoutineHandle handle = r->StartRoutine(body(&log, &alive));
         EXPECT_TRUE(handle.IsRunning());
@@ -175,12 +175,12 @@ TEST_F(RoutineTest, StopRoutineStopsOnlyThatOneOfItsOwnComponent) {
 
 TEST_F(RoutineTest, ARoutineThatDeactivatesItsOwnObjectRunsNoFurther) {
     Recorder* r = Make("R");
-    auto body = [](Recorder* self, HookLog* log) -> Routine {
+    auto body = [](Recorder* self, HookLog* hooks) -> Routine {
         co_await NextFrame();
         self->gameObject().SetActive(false);
-        log->push_back("after stop, same run");
+        hooks->push_back("after stop, same run");
         co_await NextFrame();
-        log->push_back("never");
+        hooks->push_back("never");
     };
     RoutineHandle handle = r->StartRoutine(body(r, &log));
     log.clear();

@@ -154,9 +154,9 @@ TEST_F(SceneManagerTest, EndOfFrameRunsRoutinesThenDestroysThenTheLoad) {
     SceneManager::Register(1, [this](Scene& s) { Make(s, "New"); });
     Recorder* r = Make("R");
     Recorder* x = Make("X");
-    auto body = [](HookLog* log, GameObject* doomed) -> Routine {
+    auto body = [](HookLog* hooks, GameObject* doomed) -> Routine {
         co_await platform::EndOfFrame();
-        log->push_back("routine");
+        hooks->push_back("routine");
         GameObject::Destroy(doomed);
         SceneManager::Load(1);
     };

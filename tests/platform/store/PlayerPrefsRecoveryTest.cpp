@@ -166,7 +166,7 @@ TEST_P(PlayerPrefsCorrupt, FileIsMovedAsideLoggedAndAFreshStoreStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerPrefsCorrupt, ::testing::ValuesIn(CORRUPT_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A file goes aside with its log and index; a second bad file in the same
 // second does not overwrite the first one's copy.

@@ -67,7 +67,7 @@ const RoundTripCase ROUND_TRIPS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, PlayerPrefsRoundTrip, ::testing::ValuesIn(ROUND_TRIPS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PlayerPrefsTest, MissingKeyGivesTheCallersDefaultOrZeroEmpty) {
     EXPECT_FALSE(PlayerPrefs::HasKey("missing"));

@@ -85,7 +85,8 @@ TEST_F(EventSystemTest, FingerSlidingAcrossStackedImagesEntersEachInOrderWithIts
     // Three strings stacked from the top, each 80 high, as siblings.
     GameObject* strings[3];
     for (int i = 0; i < 3; ++i) {
-        strings[i] = &Box("s" + std::to_string(i), canvasObject, {0, 500.0f - 80 * i}, {1000, 80})
+        strings[i] = &Box("s" + std::to_string(i), canvasObject,
+                          {0, 500.0f - 80.0f * static_cast<float>(i)}, {1000, 80})
                           ->gameObject();
         Logged(strings[i], "s" + std::to_string(i));
     }

@@ -94,14 +94,15 @@ TEST_F(RichTextTest, FindLinkAnswersOnlyOverTheLinkText) {
     ASSERT_NE(face, nullptr);
     const float before = face->Measure("Please read ").x;
     const float linkWidth = face->Measure("our policy").x;
-    const float lineMiddle = 200 - face->LineHeight() * 0.5f;  // upper left alignment
+    const float lineHeight = static_cast<float>(face->LineHeight());
+    const float lineMiddle = 200 - lineHeight * 0.5f;  // upper left alignment
     const auto at = [&](float x, float y) { return label->FindLink(Screen({100 + x, 400 + y})); };
 
     EXPECT_EQ(at(before + 2, lineMiddle), "https://example.org/policy");
     EXPECT_EQ(at(before + linkWidth - 2, lineMiddle), "https://example.org/policy");
-    EXPECT_FALSE(at(before - 5, lineMiddle));                       // "read"
-    EXPECT_FALSE(at(before + linkWidth + 5, lineMiddle));           // after it
-    EXPECT_FALSE(at(before + 2, lineMiddle - face->LineHeight()));  // the line below
+    EXPECT_FALSE(at(before - 5, lineMiddle));               // "read"
+    EXPECT_FALSE(at(before + linkWidth + 5, lineMiddle));   // after it
+    EXPECT_FALSE(at(before + 2, lineMiddle - lineHeight));  // the line below
 }
 
 }  // namespace

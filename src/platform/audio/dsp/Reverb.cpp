@@ -96,7 +96,8 @@ struct Reverb::Impl {
     // g = 10^(-3 d / (T60 fs)): the loop gain that falls 60 dB in T60 seconds.
     float FeedbackFor(int delay, float seconds) const {
         if (seconds <= 0.0f) return 0.0f;
-        return static_cast<float>(std::pow(10.0, -3.0 * delay / (seconds * sampleRate)));
+        return static_cast<float>(
+            std::pow(10.0, -3.0 * delay / (static_cast<double>(seconds) * sampleRate)));
     }
 
     void Clear() {

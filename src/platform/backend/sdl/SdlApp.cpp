@@ -89,18 +89,23 @@ class Window {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
                 (e.type == SDL_MOUSEBUTTONDOWN ? EventSystem::PointerDown : EventSystem::PointerUp)(
-                    PointerEventData::MOUSE, ToPixels(_window, *_renderer, e.button.x, e.button.y));
+                    PointerEventData::MOUSE,
+                    ToPixels(_window, *_renderer, static_cast<float>(e.button.x),
+                             static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                EventSystem::PointerMove(PointerEventData::MOUSE,
-                                         ToPixels(_window, *_renderer, e.motion.x, e.motion.y));
+                EventSystem::PointerMove(
+                    PointerEventData::MOUSE,
+                    ToPixels(_window, *_renderer, static_cast<float>(e.motion.x),
+                             static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEWHEEL: {
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                EventSystem::Wheel(ToPixels(_window, *_renderer, x, y),
-                                   {e.wheel.preciseX, e.wheel.preciseY});
+                EventSystem::Wheel(
+                    ToPixels(_window, *_renderer, static_cast<float>(x), static_cast<float>(y)),
+                    {e.wheel.preciseX, e.wheel.preciseY});
                 break;
             }
             case SDL_FINGERDOWN:

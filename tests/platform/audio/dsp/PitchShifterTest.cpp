@@ -212,7 +212,7 @@ TEST(PitchShifter, ProcessDoesNotAllocate) {
     std::vector<float> buffer(BLOCK * 2);
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> ratio(0.5f, 4.0f);
-    long frame = 0;
+    int frame = 0;
     auto block = [&] {
         for (int i = 0; i < BLOCK; ++i, ++frame)
             buffer[2 * i] = buffer[2 * i + 1] = Sine(frame, 440);

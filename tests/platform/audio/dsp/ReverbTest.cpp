@@ -56,7 +56,7 @@ double TimeToFall60dB(const std::vector<float>& x) {
     for (size_t i = 0; i < energy.size(); ++i) {
         if (energy[i] > peak * 1e-6) last = i;
     }
-    return (last + 2) * WINDOW / static_cast<double>(RATE);
+    return static_cast<double>((last + 2) * WINDOW) / RATE;
 }
 
 TEST(Reverb, DecayZeroIsBitExactAlsoAfterATail) {

@@ -42,7 +42,8 @@ std::vector<float> Resample(double cycles, double speed, int inputFrames) {
 std::pair<double, double> FitSine(const std::vector<float>& x, int from, double cycles) {
     double cc = 0, ss = 0, c2 = 0, s2 = 0, cs = 0, total = 0;
     for (size_t i = from; i < x.size(); ++i) {
-        double c = std::cos(2.0 * M_PI * cycles * i), s = std::sin(2.0 * M_PI * cycles * i);
+        const double phase = 2.0 * M_PI * cycles * static_cast<double>(i);
+        double c = std::cos(phase), s = std::sin(phase);
         cc += x[i] * c, ss += x[i] * s, c2 += c * c, s2 += s * s, cs += c * s;
         total += x[i] * x[i];
     }
@@ -50,8 +51,8 @@ std::pair<double, double> FitSine(const std::vector<float>& x, int from, double 
     double a = (cc * s2 - ss * cs) / det, b = (ss * c2 - cc * cs) / det;
     double residual = 0;
     for (size_t i = from; i < x.size(); ++i) {
-        double e =
-            x[i] - a * std::cos(2.0 * M_PI * cycles * i) - b * std::sin(2.0 * M_PI * cycles * i);
+        const double phase = 2.0 * M_PI * cycles * static_cast<double>(i);
+        double e = x[i] - a * std::cos(phase) - b * std::sin(phase);
         residual += e * e;
     }
     return {10.0 * std::log10(residual / total), std::hypot(a, b)};
