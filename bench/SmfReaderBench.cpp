@@ -1,11 +1,17 @@
 // Parsing and merging a song as a load does: a generated format-1 file of
 // 10 000 events over four tracks (running status, a tempo and end-of-track
-// events included), read from bytes in memory.
+// events included), read from bytes in memory. With FRETLINE_BENCH_SMF set
+// to a file's path, BM_SmfParseAndMergeFile does the same with that file (see
+// bench/midi-vs-midi-file.sh, which compares it with a reference parser).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/media/SmfReader.h"
@@ -79,5 +85,45 @@ void BM_SmfParseAndMerge(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_SmfParseAndMerge)->Unit(benchmark::kMicrosecond);
+
+void ParseAndMergeFile(benchmark::State& state, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in || bytes.empty()) {
+        state.SkipWithError(("cannot read " + path).c_str());
+        return;
+    }
+    std::size_t events = 0;
+    for (auto _ : state) {
+        auto result = SmfReader::Parse(bytes);
+        if (!result.file) {
+            state.SkipWithError((path + ": " + result.error).c_str());
+            return;
+        }
+        std::size_t parsed = 0;
+        for (const auto& track : result.file->tracks) parsed += track.events.size();
+        SmfReader::Merge(*result.file);
+        events = result.file->tracks[0].events.size();
+        if (events != parsed) {
+            state.SkipWithError("the merge lost or made up events");
+            return;
+        }
+        benchmark::DoNotOptimize(result.file->tracks[0].events.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(events));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// Registered only when a file is named, so a plain run has no failing entry.
+[[maybe_unused]] const bool FILE_BENCHMARK = [] {
+    const char* path = std::getenv("FRETLINE_BENCH_SMF");
+    if (path != nullptr && *path != '\0') {
+        benchmark::RegisterBenchmark("BM_SmfParseAndMergeFile", ParseAndMergeFile,
+                                     std::string(path))
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace
