@@ -114,6 +114,12 @@ SongEvent::Kind ChannelKindOf(std::uint8_t status, std::uint8_t velocity) {
     }
 }
 
+// The most events `length` bytes can hold: each takes a delta byte and at
+// least one more (a running-status program change).
+std::size_t MaxEvents(std::size_t length) {
+    return length / 2;
+}
+
 // Reads the events of one track chunk. Every read is checked against the end
 // of the chunk; offsets in messages are offsets in the whole file.
 class TrackParser {
@@ -125,14 +131,19 @@ class TrackParser {
           _end(end),
           _prefix("track " + std::to_string(trackIndex) + ": ") {}
 
-    // Fills track; false with error set on a malformed event.
-    bool Parse(SongTrack& track, std::string& error) {
+    // Fills track with events placed in storage; false with error set on a
+    // malformed event. storage's capacity must hold every event the chunk can
+    // hold (one per two bytes), so no event moves once pointed at.
+    bool Parse(SongTrack& track, const std::shared_ptr<std::vector<SongEvent>>& storage,
+               std::string& error) {
+        std::vector<SongEvent>& events = *storage;
+        track.events.reserve(MaxEvents(_end - _pos));
         std::uint8_t runningStatus = 0;
         while (_pos < _end) {
             const std::size_t eventStart = _pos;
-            auto event = std::make_shared<SongEvent>();
-            if (!ReadVlq(event->time, error)) return false;
-            track.totalTime += event->time;
+            SongEvent& event = events.emplace_back();
+            if (!ReadVlq(event.time, error)) return false;
+            track.totalTime += event.time;
 
             std::uint8_t first = 0;
             if (!ReadByte(first, eventStart, error)) return false;
@@ -143,28 +154,28 @@ class TrackParser {
                                _pos - 1);
                     return false;
                 }
-                if (!ReadChannel(*event, runningStatus, first, eventStart, error)) return false;
+                if (!ReadChannel(event, runningStatus, first, eventStart, error)) return false;
             } else if (first < 0xF0) {
                 runningStatus = first;
                 std::uint8_t data = 0;
                 if (!ReadData(data, eventStart, error)) return false;
-                if (!ReadChannel(*event, first, data, eventStart, error)) return false;
+                if (!ReadChannel(event, first, data, eventStart, error)) return false;
             } else if (first == META_STATUS) {
                 runningStatus = 0;
-                if (!ReadMeta(*event, eventStart, error)) return false;
+                if (!ReadMeta(event, eventStart, error)) return false;
             } else if (first == SYSEX_STATUS || first == SYSEX_ESCAPE_STATUS) {
                 runningStatus = 0;
-                event->status = first;
-                if (!ReadPayload(*event, eventStart, error)) return false;
+                event.status = first;
+                if (!ReadPayload(event, eventStart, error)) return false;
             } else {
                 error = At(_prefix + "status byte " + Hex(first) + " is not allowed in a file",
                            _pos - 1);
                 return false;
             }
-            const bool end = event->metaKind == SongEvent::MetaKind::EndOfTrack;
-            track.events.push_back(std::move(event));
+            // Shares the storage's count: no allocation per event.
+            track.events.emplace_back(storage, &event);
             // Bytes after the end-of-track event belong to no event.
-            if (end) break;
+            if (event.metaKind == SongEvent::MetaKind::EndOfTrack) break;
         }
         return true;
     }
@@ -214,14 +225,20 @@ class TrackParser {
         return true;
     }
 
-    // A length (VLQ) and that many bytes, kept in params.
-    bool ReadPayload(SongEvent& event, std::size_t eventStart, std::string& error) {
-        std::uint32_t length = 0;
+    // A length (VLQ) whose bytes all lie inside the chunk.
+    bool ReadLength(std::uint32_t& length, std::size_t eventStart, std::string& error) {
         if (!ReadVlq(length, error)) return false;
         if (length > _end - _pos) {
             error = At(_prefix + "event runs past the end of its chunk", eventStart);
             return false;
         }
+        return true;
+    }
+
+    // A length (VLQ) and that many bytes, kept in params.
+    bool ReadPayload(SongEvent& event, std::size_t eventStart, std::string& error) {
+        std::uint32_t length = 0;
+        if (!ReadLength(length, eventStart, error)) return false;
         event.params.assign(_bytes.begin() + static_cast<std::ptrdiff_t>(_pos),
                             _bytes.begin() + static_cast<std::ptrdiff_t>(_pos + length));
         _pos += length;
@@ -234,18 +251,21 @@ class TrackParser {
         event.status = META_STATUS;
         event.metaType = type;
         event.metaKind = MetaKindOf(type);
-        if (!ReadPayload(event, eventStart, error)) return false;
-        if (event.metaKind == SongEvent::MetaKind::SetTempo) {
-            if (event.params.size() < SET_TEMPO_LENGTH) {
-                error = At(_prefix + "set-tempo event with " + std::to_string(event.params.size()) +
-                               " data bytes (needs 3)",
-                           eventStart);
-                return false;
-            }
-            const std::int32_t micros =
-                (event.params[0] << 16) | (event.params[1] << 8) | event.params[2];
-            event.params.assign(1, micros);
+        if (event.metaKind != SongEvent::MetaKind::SetTempo) {
+            return ReadPayload(event, eventStart, error);
         }
+        std::uint32_t length = 0;
+        if (!ReadLength(length, eventStart, error)) return false;
+        if (length < SET_TEMPO_LENGTH) {
+            error = At(_prefix + "set-tempo event with " + std::to_string(length) +
+                           " data bytes (needs 3)",
+                       eventStart);
+            return false;
+        }
+        const std::int32_t micros =
+            (_bytes[_pos] << 16) | (_bytes[_pos + 1] << 8) | _bytes[_pos + 2];
+        event.params.assign(1, micros);
+        _pos += length;
         return true;
     }
 
@@ -298,6 +318,12 @@ SmfReader::Result SmfReader::Parse(std::span<const std::uint8_t> bytes) {
 
     // Never trust the count for the reservation: each chunk needs 8 bytes.
     file.tracks.reserve(std::min<std::size_t>(trackCount, size / CHUNK_HEADER_SIZE));
+    // Every event of the file in one block that the events' pointers share.
+    // Reserved for as many events as the bytes could hold, so it never grows
+    // and moves them; pages of it no event reaches are never touched.
+    auto storage = std::make_shared<std::vector<SongEvent>>();
+    // One more for an event cut short by a fault, which ends the parse.
+    storage->reserve(MaxEvents(size) + 1);
     std::size_t pos = CHUNK_HEADER_SIZE + headerLength;
     while (file.tracks.size() < trackCount) {
         const std::size_t index = file.tracks.size();
@@ -323,7 +349,7 @@ SmfReader::Result SmfReader::Parse(std::span<const std::uint8_t> bytes) {
         if (isTrack) {
             SongTrack track;
             std::string error;
-            if (!TrackParser(bytes, body, body + length, index).Parse(track, error)) {
+            if (!TrackParser(bytes, body, body + length, index).Parse(track, storage, error)) {
                 return Fail(std::move(error));
             }
             file.tracks.push_back(std::move(track));
@@ -334,35 +360,63 @@ SmfReader::Result SmfReader::Parse(std::span<const std::uint8_t> bytes) {
 }
 
 void SmfReader::Merge(SongFile& file) {
-    struct Placed {
-        std::uint64_t tick;
-        SongEventPtr event;
+    // A k-way merge of the tracks, each already in tick order: a min-heap of
+    // the next event of every track, keyed by (tick, track index), so events
+    // at the same tick come in track order and, within a track, in file order.
+    // A track holds fewer than 2^31 events (two bytes each in a chunk whose
+    // length has 32 bits) and a file fewer than 2^16 tracks.
+    struct Cursor {
+        std::uint64_t tick;  // absolute tick of the track's next event
+        std::uint32_t track;
+        std::uint32_t next;  // index of that event in its track
     };
-    std::vector<Placed> placed;
+    const auto before = [](const Cursor& a, const Cursor& b) {
+        return a.tick < b.tick || (a.tick == b.tick && a.track < b.track);
+    };
+    std::vector<Cursor> heap;
+    heap.reserve(file.tracks.size());
     std::size_t count = 0;
-    for (const SongTrack& track : file.tracks) count += track.events.size();
-    placed.reserve(count);
-    // Gathered track by track in file order, so a stable sort by tick alone
-    // breaks ties by track order, then file order.
-    for (SongTrack& track : file.tracks) {
-        std::uint64_t tick = 0;
-        for (SongEventPtr& event : track.events) {
-            tick += event->time;
-            placed.push_back({tick, std::move(event)});
-        }
+    for (std::size_t t = 0; t < file.tracks.size(); ++t) {
+        const std::vector<SongEventPtr>& events = file.tracks[t].events;
+        count += events.size();
+        if (!events.empty()) heap.push_back({events[0]->time, static_cast<std::uint32_t>(t), 0});
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
+    // Puts `moving` at slot i or below, where it keeps the heap ordered.
+    const auto siftDown = [&heap, &before](std::size_t i, const Cursor moving) {
+        const std::size_t n = heap.size();
+        for (;;) {
+            std::size_t child = 2 * i + 1;
+            if (child >= n) break;
+            if (child + 1 < n && before(heap[child + 1], heap[child])) ++child;
+            if (!before(heap[child], moving)) break;
+            heap[i] = heap[child];
+            i = child;
+        }
+        heap[i] = moving;
+    };
+    for (std::size_t i = heap.size() / 2; i-- > 0;) siftDown(i, heap[i]);
 
     SongTrack merged;
-    merged.events.reserve(placed.size());
+    merged.events.reserve(count);
     std::uint64_t previous = 0;
-    for (Placed& p : placed) {
+    while (!heap.empty()) {
+        // Kept in registers while the heap is ordered again.
+        Cursor top = heap[0];
+        std::vector<SongEventPtr>& events = file.tracks[top.track].events;
+        SongEventPtr& event = events[top.next];
         // No gap in the merged order exceeds the delta of the later event in
         // its own track, so it fits the 32-bit time.
-        p.event->time = static_cast<std::uint32_t>(p.tick - previous);
-        previous = p.tick;
-        merged.events.push_back(std::move(p.event));
+        event->time = static_cast<std::uint32_t>(top.tick - previous);
+        previous = top.tick;
+        merged.events.push_back(std::move(event));
+        if (++top.next < events.size()) {
+            top.tick += events[top.next]->time;
+        } else {
+            top = heap.back();
+            heap.pop_back();
+            if (heap.empty()) break;
+        }
+        siftDown(0, top);
     }
     merged.totalTime = previous;
     file.tracks.clear();
