@@ -142,6 +142,11 @@ class TrackParser {
         while (_pos < _end) {
             const std::size_t eventStart = _pos;
             SongEvent& event = events.emplace_back();
+            if (ReadChannelQuickly(event, runningStatus)) {
+                track.totalTime += event.time;
+                track.events.emplace_back(storage, &event);
+                continue;
+            }
             if (!ReadVlq(event.time, error)) return false;
             track.totalTime += event.time;
 
@@ -181,6 +186,50 @@ class TrackParser {
     }
 
   private:
+    // The most bytes a channel event takes: a 4-byte delta, status, 2 data.
+    static constexpr std::size_t LONGEST_CHANNEL_EVENT = 7;
+
+    // The common case without a check per byte: a channel event, its status
+    // given or running, with at least LONGEST_CHANNEL_EVENT bytes left in the
+    // chunk. Anything else (meta, system-exclusive, any fault) returns false
+    // having changed nothing, and the checked reads take the event from the
+    // start, so faults are reported alike.
+    bool ReadChannelQuickly(SongEvent& event, std::uint8_t& runningStatus) {
+        if (_end - _pos < LONGEST_CHANNEL_EVENT) return false;
+        const std::uint8_t* p = _bytes.data() + _pos;
+        std::uint32_t time = p[0] & 0x7Fu;
+        std::size_t i = 1;
+        if (p[0] & 0x80) {
+            for (;;) {
+                if (i == MAX_VLQ_BYTES) return false;
+                time = (time << 7) | (p[i] & 0x7Fu);
+                if ((p[i++] & 0x80) == 0) break;
+            }
+        }
+        std::uint8_t status = p[i];
+        if (status < 0x80) {
+            if (runningStatus == 0) return false;
+            status = runningStatus;
+        } else if (status < 0xF0) {
+            ++i;
+        } else {
+            return false;
+        }
+        const std::uint8_t first = p[i++];
+        std::uint8_t second = 0;
+        if (DataBytesOf(status) == 2) second = p[i++];
+        if ((first | second) & 0x80) return false;
+        runningStatus = status;
+        event.time = time;
+        event.status = status;
+        event.channel = status & 0x0F;
+        event.note = first;
+        event.velocity = second;
+        event.kind = ChannelKindOf(status, second);
+        _pos += i;
+        return true;
+    }
+
     bool ReadByte(std::uint8_t& out, std::size_t eventStart, std::string& error) {
         if (_pos >= _end) {
             error = At(_prefix + "event runs past the end of its chunk", eventStart);
@@ -373,6 +422,7 @@ void SmfReader::Merge(SongFile& file) {
     const auto before = [](const Cursor& a, const Cursor& b) {
         return a.tick < b.tick || (a.tick == b.tick && a.track < b.track);
     };
+    constexpr std::size_t PREFETCH_AHEAD = 8;
     std::vector<Cursor> heap;
     heap.reserve(file.tracks.size());
     std::size_t count = 0;
@@ -410,6 +460,11 @@ void SmfReader::Merge(SongFile& file) {
         previous = top.tick;
         merged.events.push_back(std::move(event));
         if (++top.next < events.size()) {
+            // Tracks interleave finely in a busy song: fetch a few events of
+            // this one ahead, as too many streams outrun the hardware's guess.
+            if (top.next + PREFETCH_AHEAD < events.size()) {
+                __builtin_prefetch(events[top.next + PREFETCH_AHEAD].get(), 1);
+            }
             top.tick += events[top.next]->time;
         } else {
             top = heap.back();

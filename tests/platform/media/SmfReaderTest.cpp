@@ -105,6 +105,28 @@ TEST(SmfReaderTest, MergeOrdersByTickThenTrackThenFileOrder) {
     EXPECT_EQ(noteOns[2]->note, 67);
 }
 
+TEST(SmfReaderTest, MergeOfManyTracksBreaksTiesByTrackThenFileOrder) {
+    // Each note names its event: ten times the track plus its place in it.
+    // Track 3 is empty; ticks are 0, 10 and 20 only, so most events tie.
+    const Bytes bytes =
+        Cat({Header(1, 5, 96), Track({0x00, 0x90, 1, 1, 10, 2, 1, 0, 3, 1}),
+             Track({10, 0x90, 11, 1, 0, 12, 1, 10, 13, 1}), Track({0x00, 0x90, 21, 1, 20, 22, 1}),
+             Track({}), Track({10, 0x90, 41, 1, 10, 42, 1})});
+    SongFile file = ParseOk(bytes);
+    SmfReader::Merge(file);
+    const std::vector<int> notes = {1, 21, 2, 3, 11, 12, 41, 13, 22, 42};
+    const std::vector<std::uint32_t> deltas = {0, 0, 10, 0, 0, 0, 0, 10, 0, 0};
+    ASSERT_EQ(file.tracks.size(), 1u);
+    const auto& events = file.tracks[0].events;
+    ASSERT_EQ(events.size(), notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i]->note, notes[i]);
+        EXPECT_EQ(events[i]->time, deltas[i]);
+    }
+    EXPECT_EQ(file.tracks[0].totalTime, 20u);
+}
+
 TEST(SmfReaderTest, MergeKeepsTicksBeyond32BitsAndLeavesOneTrackForNone) {
     // Each delta is the largest a 4-byte quantity holds; 20 of them pass 2^32.
     Bytes events;
@@ -322,6 +344,51 @@ TEST(SmfReaderTest, MalformedFilesGiveAnErrorNamingTheFaultAndOffset) {
         const auto result = SmfReader::Parse(c.bytes);
         EXPECT_FALSE(result.file.has_value());
         EXPECT_EQ(result.error, c.fault + " at byte " + std::to_string(c.offset));
+    }
+}
+
+TEST(SmfReaderTest, FaultsWithManyBytesLeftInTheChunkAreReportedAlike) {
+    // The same faults as near a chunk's end, each followed by enough valid
+    // bytes that a whole channel event would fit after it.
+    struct Case {
+        const char* name;
+        Bytes events;
+        std::string fault;
+        std::size_t offset;
+    };
+    const std::vector<Case> cases = {
+        {"data byte with high bit",
+         {0x00, 0x90, 60, 0x80},
+         "data byte 0x80 has its high bit set",
+         25},
+        {"first data byte with high bit",
+         {0x00, 0xC0, 0x85},
+         "data byte 0x85 has its high bit set",
+         24},
+        {"running status with no previous status",
+         {0x00, 60, 100},
+         "data byte 0x3C with no running status",
+         23},
+        {"running status after meta",
+         {0x00, 0x90, 60, 1, 0x00, 0xFF, 0x01, 0x00, 0x00, 61, 1},
+         "data byte 0x3D with no running status",
+         31},
+        {"VLQ of 5 bytes",
+         {0x81, 0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 1},
+         "variable-length quantity longer than 4 bytes",
+         22},
+        {"status not allowed in a file",
+         {0x00, 0xF8},
+         "status byte 0xF8 is not allowed in a file",
+         23},
+    };
+    const Bytes valid = Cat({{0x00, 0x90, 60, 1, 0x00, 0x80, 60, 0}, END_OF_TRACK});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result =
+            SmfReader::Parse(Cat({Header(0, 1, 96), Track(Cat({c.events, valid}))}));
+        EXPECT_FALSE(result.file.has_value());
+        EXPECT_EQ(result.error, "track 0: " + c.fault + " at byte " + std::to_string(c.offset));
     }
 }
 
