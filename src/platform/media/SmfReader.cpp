@@ -114,11 +114,33 @@ SongEvent::Kind ChannelKindOf(std::uint8_t status, std::uint8_t velocity) {
     }
 }
 
-// The most events `length` bytes can hold: each takes a delta byte and at
-// least one more (a running-status program change).
-std::size_t MaxEvents(std::size_t length) {
-    return length / 2;
-}
+// Typical songs take three to five bytes an event (running status makes a
+// note three); reservations from a chunk's length use the low end.
+constexpr std::size_t TYPICAL_EVENT_BYTES = 3;
+constexpr std::size_t MIN_BLOCK_EVENTS = 64;
+constexpr std::size_t MAX_BLOCK_EVENTS = 1 << 16;
+
+// The events of one parse, in blocks that never grow once made, so an event
+// never moves after its pointer is taken; the pointers share this store.
+// Blocks start at a guess from the file's size and double up to a cap, so
+// a file with few events for its size never reserves much.
+class EventStore {
+  public:
+    explicit EventStore(std::size_t fileSize)
+        : _next(std::clamp(fileSize / TYPICAL_EVENT_BYTES, MIN_BLOCK_EVENTS, MAX_BLOCK_EVENTS)) {}
+
+    SongEvent& Add() {
+        if (_blocks.empty() || _blocks.back().size() == _blocks.back().capacity()) {
+            _blocks.emplace_back().reserve(_next);
+            _next = std::min(_next * 2, MAX_BLOCK_EVENTS);
+        }
+        return _blocks.back().emplace_back();
+    }
+
+  private:
+    std::vector<std::vector<SongEvent>> _blocks;
+    std::size_t _next;
+};
 
 // Reads the events of one track chunk. Every read is checked against the end
 // of the chunk; offsets in messages are offsets in the whole file.
@@ -131,20 +153,17 @@ class TrackParser {
           _end(end),
           _prefix("track " + std::to_string(trackIndex) + ": ") {}
 
-    // Fills track with events placed in storage; false with error set on a
-    // malformed event. storage's capacity must hold every event the chunk can
-    // hold (one per two bytes), so no event moves once pointed at.
-    bool Parse(SongTrack& track, const std::shared_ptr<std::vector<SongEvent>>& storage,
-               std::string& error) {
-        std::vector<SongEvent>& events = *storage;
-        track.events.reserve(MaxEvents(_end - _pos));
+    // Fills track with events placed in store; false with error set on a
+    // malformed event.
+    bool Parse(SongTrack& track, const std::shared_ptr<EventStore>& store, std::string& error) {
+        track.events.reserve((_end - _pos) / TYPICAL_EVENT_BYTES);
         std::uint8_t runningStatus = 0;
         while (_pos < _end) {
             const std::size_t eventStart = _pos;
-            SongEvent& event = events.emplace_back();
+            SongEvent& event = store->Add();
             if (ReadChannelQuickly(event, runningStatus)) {
                 track.totalTime += event.time;
-                track.events.emplace_back(storage, &event);
+                track.events.emplace_back(store, &event);
                 continue;
             }
             if (!ReadVlq(event.time, error)) return false;
@@ -177,8 +196,8 @@ class TrackParser {
                            _pos - 1);
                 return false;
             }
-            // Shares the storage's count: no allocation per event.
-            track.events.emplace_back(storage, &event);
+            // Shares the store's count: no allocation per event.
+            track.events.emplace_back(store, &event);
             // Bytes after the end-of-track event belong to no event.
             if (event.metaKind == SongEvent::MetaKind::EndOfTrack) break;
         }
@@ -367,12 +386,7 @@ SmfReader::Result SmfReader::Parse(std::span<const std::uint8_t> bytes) {
 
     // Never trust the count for the reservation: each chunk needs 8 bytes.
     file.tracks.reserve(std::min<std::size_t>(trackCount, size / CHUNK_HEADER_SIZE));
-    // Every event of the file in one block that the events' pointers share.
-    // Reserved for as many events as the bytes could hold, so it never grows
-    // and moves them; pages of it no event reaches are never touched.
-    auto storage = std::make_shared<std::vector<SongEvent>>();
-    // One more for an event cut short by a fault, which ends the parse.
-    storage->reserve(MaxEvents(size) + 1);
+    const auto store = std::make_shared<EventStore>(size);
     std::size_t pos = CHUNK_HEADER_SIZE + headerLength;
     while (file.tracks.size() < trackCount) {
         const std::size_t index = file.tracks.size();
@@ -398,7 +412,7 @@ SmfReader::Result SmfReader::Parse(std::span<const std::uint8_t> bytes) {
         if (isTrack) {
             SongTrack track;
             std::string error;
-            if (!TrackParser(bytes, body, body + length, index).Parse(track, storage, error)) {
+            if (!TrackParser(bytes, body, body + length, index).Parse(track, store, error)) {
                 return Fail(std::move(error));
             }
             file.tracks.push_back(std::move(track));

@@ -4,9 +4,11 @@
 //
 // Events are shared by reference: a track owns its events through
 // shared_ptr, and lists taken from it (EventsOfKind, NoteOns) point at the
-// same records, so re-timing a track is seen through every list. Main thread
-// or one worker at a time; the audio thread only reads `time` and `note` of
-// events in a list it was handed.
+// same records, so re-timing a track is seen through every list. The events
+// of one parse live in one block that all their pointers share, so any one
+// pointer kept keeps the whole block. Main thread or one worker at a time;
+// the audio thread only reads `time` and `note` of events in a list it was
+// handed.
 #pragma once
 
 #include <cstdint>
