@@ -116,12 +116,14 @@ void ParseAndMergeFile(benchmark::State& state, const std::string& path) {
 }
 
 // Registered only when a file is named, so a plain run has no failing entry.
+// Wall time, as the reference it is compared with is timed.
 [[maybe_unused]] const bool FILE_BENCHMARK = [] {
     const char* path = std::getenv("FRETLINE_BENCH_SMF");
     if (path != nullptr && *path != '\0') {
         benchmark::RegisterBenchmark("BM_SmfParseAndMergeFile", ParseAndMergeFile,
                                      std::string(path))
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     return true;
 }();

@@ -37,10 +37,10 @@ if [[ ! -d $reference/node_modules/midi-file ]]; then
     (cd "$reference" && npm ci --no-audit --no-fund >/dev/null)
 fi
 
-FRETLINE_BENCH_SMF=$song "$bench" --benchmark_filter='^BM_SmfParseAndMergeFile$' \
+FRETLINE_BENCH_SMF=$song "$bench" --benchmark_filter='^BM_SmfParseAndMergeFile(/|$)' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$work/ours.json"
-theirs=$(node "$reference/parse.js" "$song" 15)
+theirs=$(node "$reference/parse.js" "$song" 9)
 
 node -e '
 const report = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
