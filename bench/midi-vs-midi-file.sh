@@ -6,7 +6,8 @@
 #
 #   bench/midi-vs-midi-file.sh [BUILD_DIR] [TRACKS] [EVENTS_PER_TRACK]
 #
-# BUILD_DIR (default: build) holds a Release or RelWithDebInfo fretline_bench.
+# BUILD_DIR (default: build) holds a Release or RelWithDebInfo fretline_bench;
+# ROUNDS (default 3) alternating runs of each are made.
 # Pin it to one core for steady figures: taskset -c 8 bench/midi-vs-midi-file.sh
 set -euo pipefail
 
@@ -37,18 +38,32 @@ if [[ ! -d $reference/node_modules/midi-file ]]; then
     (cd "$reference" && npm ci --no-audit --no-fund >/dev/null)
 fi
 
-FRETLINE_BENCH_SMF=$song "$bench" --benchmark_filter='^BM_SmfParseAndMergeFile(/|$)' \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json >"$work/ours.json"
-theirs=$(node "$reference/parse.js" "$song" 9)
+# Alternate rounds of the two, so a change in the machine's load over the
+# run falls on both; each figure is the median over the rounds.
+rounds=${ROUNDS:-3}
+for ((round = 0; round < rounds; ++round)); do
+    FRETLINE_BENCH_SMF=$song "$bench" --benchmark_filter='^BM_SmfParseAndMergeFile(/|$)' \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_format=json >"$work/ours-$round.json"
+    node "$reference/parse.js" "$song" 9 >"$work/theirs-$round.txt"
+done
 
 node -e '
-const report = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-const median = report.benchmarks.find((b) => b.aggregate_name === "median");
-if (!median || median.error_occurred) throw new Error("no median in the benchmark report");
-const ours = median.bytes_per_second / 1e6;
-const theirs = Number(/([0-9.]+) MB\/s/.exec(process.argv[2])[1]);
-console.log(`fretline parse + merge: ${ours.toFixed(1)} MB/s (median of 5)`);
-console.log(process.argv[2]);
-console.log(`ratio: ${(ours / theirs).toFixed(2)}x midi-file`);
-' "$work/ours.json" "$theirs"
+const fs = require("fs");
+const [work, rounds] = [process.argv[1], Number(process.argv[2])];
+const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+const ours = [];
+const theirs = [];
+for (let round = 0; round < rounds; ++round) {
+    const report = JSON.parse(fs.readFileSync(`${work}/ours-${round}.json`, "utf8"));
+    const m = report.benchmarks.find((b) => b.aggregate_name === "median");
+    if (!m || m.error_occurred) throw new Error("no median in the benchmark report");
+    ours.push(m.bytes_per_second / 1e6);
+    const line = fs.readFileSync(`${work}/theirs-${round}.txt`, "utf8");
+    theirs.push(Number(/([0-9.]+) MB\/s/.exec(line)[1]));
+}
+const show = (values) => values.map((v) => v.toFixed(1)).join(", ");
+console.log(`fretline parse + merge: ${median(ours).toFixed(1)} MB/s (rounds: ${show(ours)})`);
+console.log(`midi-file parseMidi:    ${median(theirs).toFixed(1)} MB/s (rounds: ${show(theirs)})`);
+console.log(`ratio: ${(median(ours) / median(theirs)).toFixed(2)}x midi-file`);
+' "$work" "$rounds"
