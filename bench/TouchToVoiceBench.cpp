@@ -18,11 +18,12 @@ namespace {
 
 void BM_TouchToVoiceRequest(benchmark::State& state) {
     constexpr int TOUCHES = 200;
-    constexpr double BUFFER_SECONDS =
-        static_cast<double>(platform::AudioFormat::BUFFER_FRAMES) / platform::AudioFormat::SAMPLE_RATE;
+    constexpr double BUFFER_SECONDS = static_cast<double>(platform::AudioFormat::BUFFER_FRAMES) /
+                                      platform::AudioFormat::SAMPLE_RATE;
     unsigned seed = 1;
     for (auto _ : state) {
-        const touchtest::Result run = touchtest::Run(TOUCHES, std::chrono::milliseconds(20), seed++);
+        const touchtest::Result run =
+            touchtest::Run(TOUCHES, std::chrono::milliseconds(20), seed++);
         if (!run.complete || run.callbacksLate.empty()) {
             state.SkipWithError("the touches did not all reach the mixer");
             return;
@@ -32,7 +33,8 @@ void BM_TouchToVoiceRequest(benchmark::State& state) {
             buffers.push_back(std::chrono::duration<double>(delay).count() / BUFFER_SECONDS);
         const auto& late = run.callbacksLate;
         state.counters["request_mean_buffers"] =
-            std::accumulate(buffers.begin(), buffers.end(), 0.0) / static_cast<double>(buffers.size());
+            std::accumulate(buffers.begin(), buffers.end(), 0.0) /
+            static_cast<double>(buffers.size());
         state.counters["request_worst_buffers"] = *std::max_element(buffers.begin(), buffers.end());
         state.counters["taken_mean_callbacks"] =
             static_cast<double>(std::accumulate(late.begin(), late.end(), std::int64_t{0})) /

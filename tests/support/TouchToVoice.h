@@ -9,11 +9,14 @@
 
 #include <SDL.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "audio/Sound.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioFormat.h"
 #include "platform/backend/headless/EngineRunState.h"
 #include "platform/backend/sdl/SdlApp.h"
 #include "platform/scene/GameObject.h"
@@ -41,14 +45,25 @@ inline constexpr std::uint8_t NOTE = 40;
 
 using Clock = std::chrono::steady_clock;
 
+// Nanoseconds thread `tid` of this process has spent ready to run but waiting
+// for a processor; 0 where the system does not tell.
+inline std::int64_t RunQueueWait(long tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    long long running = 0, waiting = 0;
+    return stat >> running >> waiting ? waiting : 0;
+}
+
 // Full-screen target: a finger down plays NOTE on the lowest string.
 class Plucker : public platform::Component, public platform::IPointerDownHandler {
   public:
-    // When the latest request was made (read after the mixer has taken it).
+    // When the latest request was made, and the main thread's wait for a
+    // processor by then (read after the mixer has taken it).
     static inline std::atomic<Clock::rep> requested{0};
+    static inline std::atomic<std::int64_t> waitedByRequest{0};
 
     void OnPointerDown(platform::PointerEventData&) override {
         requested.store(Clock::now().time_since_epoch().count());
+        waitedByRequest.store(RunQueueWait(static_cast<long>(::syscall(SYS_gettid))));
         Midi::MIDIPlayer::AddVoice(NOTE, 0);
     }
 };
@@ -61,6 +76,10 @@ struct Result {
     // note, and the time from the touch until the request was made.
     std::vector<std::int64_t> callbacksLate;
     std::vector<Clock::duration> requestDelay;
+    // Per touch: buffer periods (rounded up) the main thread spent waiting
+    // for a processor meanwhile, on a loaded machine; no loop can answer
+    // sooner than it is run.
+    std::vector<std::int64_t> starvedBuffers;
 };
 
 // `touches` touches, each after a pause drawn from [0, maxPause].
@@ -77,8 +96,8 @@ inline Result Run(int touches, std::chrono::milliseconds maxPause, unsigned seed
         std::vector<std::shared_ptr<AudioClip>> clips;
         for (int note = 40; note <= 88; ++note) {
             // Short notes: the voice table never fills.
-            clips.push_back(
-                AudioClip::FromSamples(std::to_string(note), 2, 44100, std::vector<float>(128, 0.1f)));
+            clips.push_back(AudioClip::FromSamples(std::to_string(note), 2, 44100,
+                                                   std::vector<float>(128, 0.1f)));
         }
         Midi::MIDIPlayer::inst.store(
             engine->AddComponent<Midi::Sound>(Midi::Instrument::Acoustic, std::move(clips)));
@@ -93,6 +112,7 @@ inline Result Run(int touches, std::chrono::milliseconds maxPause, unsigned seed
 
     Result result;
     std::atomic<Midi::MIDIPlayer*> player{nullptr};
+    std::atomic<long> mainThread{0};
     std::thread toucher;
     auto push = [](Uint32 type) {
         SDL_Event e{};
@@ -107,6 +127,7 @@ inline Result Run(int touches, std::chrono::milliseconds maxPause, unsigned seed
         platform::Application::SetTargetFrameRate(60);
         platform::SceneManager::LoadNow(0);
         player.store(Midi::MIDIPlayer::instance);
+        mainThread.store(static_cast<long>(::syscall(SYS_gettid)));
         toucher = std::thread([&, seed] {
             Midi::MIDIPlayer* mixer = player.load();
             std::mt19937 random(seed);
@@ -115,6 +136,7 @@ inline Result Run(int touches, std::chrono::milliseconds maxPause, unsigned seed
             bool ok = testutil::WaitUntil([&] { return mixer->CallbacksBegun() >= 2; });
             for (int i = 0; ok && i < touches; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+                const std::int64_t waitedBefore = RunQueueWait(mainThread.load());
                 const std::uint64_t before = mixer->CallbacksBegun();
                 const Clock::time_point touched = Clock::now();
                 push(SDL_FINGERDOWN);
@@ -127,6 +149,11 @@ inline Result Run(int touches, std::chrono::milliseconds maxPause, unsigned seed
                     result.callbacksLate.push_back(
                         static_cast<std::int64_t>(mixer->LastLiveVoiceCallback()) -
                         static_cast<std::int64_t>(playing));
+                    const std::int64_t bufferNs = std::int64_t{1'000'000'000} *
+                                                  platform::AudioFormat::BUFFER_FRAMES /
+                                                  platform::AudioFormat::SAMPLE_RATE;
+                    const std::int64_t waited = Plucker::waitedByRequest.load() - waitedBefore;
+                    result.starvedBuffers.push_back((waited + bufferNs - 1) / bufferNs);
                     result.requestDelay.push_back(
                         Clock::time_point(Clock::duration(Plucker::requested.load())) - touched);
                 }

@@ -308,7 +308,6 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
                 std::min(std::chrono::duration<float>(now - last).count(), MAX_FRAME_SECONDS);
             last = now;
             loop.Frame(seconds);
-
             // The frame has seen its back key; what arrives from here on
             // belongs to the next one.
             EventSystem::BeginFrame();
