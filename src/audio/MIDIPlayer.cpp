@@ -3,6 +3,7 @@
 #include "audio/MIDIPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "platform/app/Log.h"
 #include "platform/app/ThreadCheck.h"
 #include "platform/audio/DenormalGuard.h"
+#include "platform/audio/InputOnset.h"
 
 namespace Midi {
 
@@ -147,7 +149,12 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
     voice.p = 0;
     voice.nl = static_cast<std::uint32_t>(data.size() / CHANNELS - 1);
     voice.idx = stringIndexInArray;
-    player->AddVoice(voice);
+    voice.delay = static_cast<std::uint32_t>(std::lround(
+        platform::InputOnset::Seconds() * static_cast<double>(player->_mixer->OutputSampleRate())));
+    Request request;
+    request.voice = voice;
+    request.live = true;
+    if (!player->PushRequest(request)) player->_droppedVoices.fetch_add(1);
 }
 
 void MIDIPlayer::AddVoice(const Voice& voice) {
@@ -239,6 +246,10 @@ void MIDIPlayer::ApplyRequests(double (&slopes)[STRINGS]) noexcept {
     ApplyGenerations(_stopGeneration.load(), _fadeGeneration.load());
     Request request;
     while (_requests.TryPop(request)) {
+        if (request.live) {
+            _lastLiveCallback.store((_callbackSeq.load() + 1) / 2);
+            _liveTaken.fetch_add(1);
+        }
         // A request made before a stop is void; one made after a stop or a
         // fade that is not applied yet applies that first.
         if (request.stopGeneration < _appliedStop) continue;
@@ -343,6 +354,15 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
             const std::uint32_t wait = v.start - clock;
             if (wait >= frames) continue;
             first = wait;
+        }
+        if (v.p == 0 && v.delay > 0) {
+            const std::uint32_t room = frames - first;
+            if (v.delay >= room) {
+                v.delay -= room;
+                continue;
+            }
+            first += v.delay;
+            v.delay = 0;
         }
         const std::int64_t remaining =
             static_cast<std::int64_t>(v.nl) - static_cast<std::int64_t>(v.p) + 1;

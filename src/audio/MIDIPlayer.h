@@ -3,7 +3,8 @@
 // frames rendered while the song plays), the song's play flag, the loaded
 // song's note-on list and the per-string gain envelopes of Song2 mode.
 //
-// Voices start live (AddVoice(note, string): at the current clock) or
+// Voices start live (AddVoice(note, string): at the current clock, held back
+// by the input's onset within a burst of touches, see InputOnset) or
 // scheduled (a note-on of the loaded song whose time falls in the buffer
 // being rendered: at the event's own clock position). A new voice on a string
 // fades out the one sounding there over `fsl` frames; a full table drops the
@@ -127,7 +128,9 @@ class MIDIPlayer : public platform::Component {
 
     // ---- voices ----
     // Starts a live voice of `note` on string `stringIndexInArray` at the
-    // current clock, with the active bank's samples. No voice, and one log
+    // current clock, with the active bank's samples; it begins
+    // InputOnset::Seconds() later (in frames of the mixer's output rate) than
+    // a voice asked for by the first event of the same batch of input. No voice, and one log
     // line per note, when there is no mixer or bank or the bank has no
     // samples for the note. main thread
     static void AddVoice(std::uint8_t note, int stringIndexInArray);
@@ -200,6 +203,13 @@ class MIDIPlayer : public platform::Component {
     // the table or the request queue was full. any thread
     std::uint64_t MissedNoteCount() const { return _missedNotes.load(); }
     std::uint64_t DroppedVoiceCount() const { return _droppedVoices.load(); }
+    // Audio callbacks begun; live voice requests the callbacks have taken
+    // (placed or dropped) and the number of the callback (counting from 1)
+    // that took the latest. For measuring how soon a touch reaches the mixer.
+    // any thread
+    std::uint64_t CallbacksBegun() const { return (_callbackSeq.load() + 1) / 2; }
+    std::uint64_t LiveVoicesTaken() const { return _liveTaken.load(); }
+    std::uint64_t LastLiveVoiceCallback() const { return _lastLiveCallback.load(); }
 
   protected:
     void OnCreate() override;
@@ -211,6 +221,8 @@ class MIDIPlayer : public platform::Component {
     struct Request {
         enum class Kind : std::uint8_t { Add, Touch };
         Kind kind = Kind::Add;
+        // A live note of a player's touch (counted in LiveVoicesTaken).
+        bool live = false;
         Voice voice{};
         std::int32_t idx = 0;
         // The stop and fade-all generations in force when it was made.
@@ -277,6 +289,8 @@ class MIDIPlayer : public platform::Component {
 
     std::atomic<std::uint64_t> _missedNotes{0};
     std::atomic<std::uint64_t> _droppedVoices{0};
+    std::atomic<std::uint64_t> _liveTaken{0};
+    std::atomic<std::uint64_t> _lastLiveCallback{0};
     std::bitset<256> _reportedNotes;
     bool _reportedNoBank = false;
     bool _reportedFullQueue = false;

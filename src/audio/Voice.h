@@ -23,6 +23,10 @@ struct Voice {
     std::int32_t fl = 0;
     // String the voice belongs to (0 = lowest string).
     std::int32_t idx = 0;
+    // Output frames the voice still waits, once its start is reached, before
+    // it begins; they count down whether or not the clock runs. A live note
+    // of a strum keeps its distance from the notes before it this way.
+    std::uint32_t delay = 0;
 
     bool IsFree() const { return data == nullptr; }
 };

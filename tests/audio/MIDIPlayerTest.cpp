@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -10,6 +11,7 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/MidiExtensions.h"
 #include "platform/app/Log.h"
+#include "platform/audio/InputOnset.h"
 #include "platform/scene/SceneManager.h"
 #include "support/AllocationCounter.h"
 
@@ -308,6 +310,35 @@ TEST_F(MIDIPlayerTest, LiveVoiceStartsAtTheClockWhileTheSongPlays) {
     const std::vector<float> out = Render(1);
     EXPECT_FLOAT_EQ(out[0], 0.25f);
     EXPECT_EQ(player->voices2[0].start, 100u);
+}
+
+// A touch that queued behind an earlier one of the same batch keeps its
+// distance from it in sound, within a buffer or across buffers, whether or
+// not the song's clock runs.
+TEST_F(MIDIPlayerTest, LiveVoiceBeginsAtItsOnsetWithinTheBatch) {
+    struct Case {
+        int onsetFrames;
+        bool playing;
+    };
+    for (const Case c :
+         {Case{0, false}, Case{10, false}, Case{100, false}, Case{10, true}, Case{150, true}}) {
+        SetUp();
+        MakeBank(40, 40, 1000, 0.5f);
+        if (c.playing) player->Play();
+        {
+            platform::InputOnset::Scope onset(c.onsetFrames / 44100.0);
+            MIDIPlayer::AddVoice(40, 0);
+        }
+        std::vector<float> out;
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<float> buffer = Render(64);
+            out.insert(out.end(), buffer.begin(), buffer.end());
+        }
+        const auto first = std::find_if(out.begin(), out.end(), [](float s) { return s != 0.0f; });
+        EXPECT_EQ((first - out.begin()) / 2, c.onsetFrames) << c.onsetFrames << " " << c.playing;
+        EXPECT_FLOAT_EQ(*first, 0.25f);
+        TearDown();
+    }
 }
 
 TEST_F(MIDIPlayerTest, Song2EnvelopeRisesFallsAndRests) {

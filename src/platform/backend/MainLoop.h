@@ -10,6 +10,10 @@
 //              a pending scene load
 //   render     the back end draws the frame
 //
+// A back end may also hand input to the event system between two frames
+// (as it arrives), still on the main thread, after one frame's render and
+// before the next frame's clock.
+//
 // While a MainLoop lives, Application's focus and pause notifications reach
 // the scene's components. main thread
 #pragma once

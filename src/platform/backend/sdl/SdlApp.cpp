@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/audio/InputOnset.h"
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/backend/FingerMap.h"
 #include "platform/backend/MainLoop.h"
@@ -26,6 +28,11 @@ namespace {
 // A frame longer than this (a breakpoint, a suspended laptop) counts as this
 // long, so tweens and timers do not leap.
 constexpr float MAX_FRAME_SECONDS = 0.1f;
+// The spread a batch of input keeps (events queued while the game was busy
+// for longer than this arrive closer together than they happened).
+constexpr double MAX_ONSET_SECONDS = MAX_FRAME_SECONDS;
+// The pace of a display that does not tell its refresh rate.
+constexpr int FALLBACK_REFRESH_RATE = 60;
 
 // Window points to renderer pixels (they differ on high-density screens).
 Vec2 ToPixels(SDL_Window* window, Renderer& renderer, float x, float y) {
@@ -53,10 +60,33 @@ class Window {
 
     // The input stage: every pending SDL event.
     void Input() {
-        EventSystem::BeginFrame();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        HandlePending();
         ApplySleepTimeout();
+    }
+
+    // Between frames: handles input as it arrives until `due`. false once
+    // the run is to end.
+    bool WaitForInput(std::chrono::steady_clock::time_point due) {
+        using namespace std::chrono;
+        while (!Application::QuitRequested()) {
+            const auto left = duration_cast<milliseconds>(due - steady_clock::now()).count();
+            if (left <= 0) {
+                // Less than SDL's millisecond of waiting is left.
+                std::this_thread::sleep_until(due);
+                HandlePending();
+                return !Application::QuitRequested();
+            }
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left)) != 0) HandlePending();
+        }
+        return false;
+    }
+
+    // The display's refresh rate, or FALLBACK_REFRESH_RATE.
+    int RefreshRate() const {
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return FALLBACK_REFRESH_RATE;
     }
 
     void Render() {
@@ -65,6 +95,40 @@ class Window {
     }
 
   private:
+    // Every queued event, in order; each pointer event knows how long after
+    // the first pointer event of them it happened (a strum that queued while
+    // a frame ran keeps its spacing in sound).
+    void HandlePending() {
+        SDL_Event e;
+        std::optional<Uint32> firstStamp;
+        Uint32 since = 0;
+        while (SDL_PollEvent(&e)) {
+            if (IsPointer(e.type)) {
+                if (!firstStamp) firstStamp = e.common.timestamp;
+                // Timestamps out of order count as simultaneous with the one before.
+                since = std::max(since, e.common.timestamp - *firstStamp);
+            }
+            InputOnset::Scope onset(
+                IsPointer(e.type) ? std::min(static_cast<double>(since) / 1000.0, MAX_ONSET_SECONDS)
+                                  : 0.0);
+            Handle(e);
+        }
+    }
+
+    static bool IsPointer(Uint32 type) {
+        switch (type) {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void Handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
@@ -224,6 +288,10 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
         SDL_Quit();
         return 1;
     }
+    // Presenting must not hold the main thread until the display's next
+    // refresh: a touch meanwhile would reach the mixer a frame late. The
+    // loop paces itself instead, waiting on input.
+    SDL_RenderSetVSync(renderer->Sdl(), 0);
     int exitCode = 0;
     {
         Window window(sdlWindow, std::move(renderer));
@@ -240,13 +308,15 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
                 std::min(std::chrono::duration<float>(now - last).count(), MAX_FRAME_SECONDS);
             last = now;
             loop.Frame(seconds);
-            // Vsync paces most displays; a target rate caps the rest (and
-            // windows that are hidden, where vsync does not wait).
-            if (const int fps = Application::TargetFrameRate(); fps > 0) {
-                const auto due = now + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(1.0 / fps));
-                std::this_thread::sleep_until(due);
-            }
+            // The frame has seen its back key; what arrives from here on
+            // belongs to the next one.
+            EventSystem::BeginFrame();
+            // Frames come at the target rate, else at the display's.
+            const int target = Application::TargetFrameRate();
+            const int fps = target > 0 ? target : window.RefreshRate();
+            const auto due = now + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / fps));
+            if (!window.WaitForInput(due)) break;
         }
         exitCode = Application::ExitCode();
         audio.Stop();

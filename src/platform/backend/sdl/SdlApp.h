@@ -1,12 +1,21 @@
 // The windowed back end: an SDL window (landscape, 1280 × 720 by default,
-// resizable, F11 for full screen) with a vsync renderer, touch and mouse
-// input, the back key (Escape or the Android back key), focus and pause
-// events, the audio device, and the frame loop paced at
-// Application::TargetFrameRate().
+// resizable, F11 for full screen), touch and mouse input, the back key
+// (Escape or the Android back key), focus and pause events, the audio
+// device, and the frame loop paced at Application::TargetFrameRate() (at
+// the display's refresh rate when that is 0 or less).
 //
-// Input reaches the event system in the frame's input stage; focus and
-// pause reach the components through Application (focus lost, minimised,
-// sent to the background). The screen saver stays off while the sleep
+// Input is handled as it arrives, so that a touch reaches the voice mixer
+// within the next audio buffer rather than a frame later: between frames
+// the loop waits on SDL's events until the next frame is due, and what
+// arrives meanwhile reaches the event system at once (on the main thread,
+// after the last frame's end and before the next frame's OnFrame);
+// whatever queued while a frame ran is handled in that next frame's input
+// stage, each event with its onset within the batch (InputOnset). Presenting
+// does not wait for the display's refresh (the wait on input paces the
+// frames instead). The back key's frame state is cleared after each frame,
+// so a press between frames is seen by the next one. Focus and pause reach
+// the components through Application (focus lost, minimised, sent to the
+// background). The screen saver stays off while the sleep
 // time-out is Application::SLEEP_NEVER. main thread
 #pragma once
 

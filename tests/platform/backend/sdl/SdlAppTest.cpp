@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/audio/InputOnset.h"
 #include "platform/backend/headless/EngineRunState.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
@@ -21,11 +23,14 @@ namespace {
 using namespace platform;
 
 std::vector<std::string> g_seen;
+// The input onset (ms) of each pointer down.
+std::vector<long> g_onsets;
 
 // Full-screen target that notes what reaches the game.
 class Probe : public Component, public IPointerDownHandler {
   public:
     void OnPointerDown(PointerEventData& data) override {
+        g_onsets.push_back(std::lround(InputOnset::Seconds() * 1000.0));
         g_seen.push_back("down " + std::to_string(data.pointerId) + " at " +
                          std::to_string(static_cast<int>(data.position.x)) + "," +
                          std::to_string(static_cast<int>(data.position.y)));
@@ -47,12 +52,14 @@ void Push(SDL_Event e) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
-    // A window without a screen, and no sound card (so no audio thread).
+// A window without a screen, and no sound card (so no audio thread), on a
+// screen that the probe covers.
+void StartProbeRun() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "none", 1);
     platform::ResetEngineRunState();
     g_seen.clear();
+    g_onsets.clear();
     SceneManager::Register(0, [](Scene& scene) {
         scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
         GameObject* canvas = scene.CreateObject("Canvas");
@@ -63,7 +70,10 @@ TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
         probe->AddComponent<Image>();
         probe->AddComponent<Probe>();
     });
+}
 
+TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
+    StartProbeRun();
     const int code = SdlApp::Run({}, [] {
         SceneManager::LoadNow(0);
         SDL_Event e{};
@@ -91,6 +101,36 @@ TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"focus lost", "paused", "resumed",
                                                 "down 0 at 320,360", "back down"}));
+    platform::ResetEngineRunState();
+}
+
+// Touches that queued together are handled together, each with its onset
+// after the first from the events' timestamps; one stamped earlier than the
+// one before it counts as simultaneous with it.
+TEST(SdlAppTest, QueuedTouchesKeepTheirSpacing) {
+    StartProbeRun();
+    const int code = SdlApp::Run({}, [] {
+        SceneManager::LoadNow(0);
+        const Uint32 t = SDL_GetTicks();
+        Sint64 finger = 1;
+        for (const Uint32 at : {t, t + 3, t + 7, t + 5, t + 500}) {
+            SDL_Event e{};
+            e.type = SDL_FINGERDOWN;
+            e.common.timestamp = at;
+            e.tfinger.fingerId = finger++;
+            e.tfinger.x = 0.5f;
+            e.tfinger.y = 0.5f;
+            ASSERT_EQ(SDL_PeepEvents(&e, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 1)
+                << SDL_GetError();
+        }
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        Push(quit);
+    });
+    EXPECT_EQ(code, 0);
+    // The spread kept is at most a tenth of a second.
+    EXPECT_EQ(g_onsets, (std::vector<long>{0, 3, 7, 7, 100}));
+    EXPECT_EQ(InputOnset::Seconds(), 0.0);
     platform::ResetEngineRunState();
 }
 
