@@ -36,6 +36,36 @@ void WaitUntilZero(const std::atomic<int>& counter) {
     while (counter.load() != 0) std::this_thread::yield();
 }
 
+// into[j] += gain * from[j] for j < count. Fixed blocks vectorise at -O2
+// (whose cost model takes no loop that would need a scalar remainder); the
+// remainder goes singly.
+void AddScaled(float* __restrict into, const float* __restrict from, float gain,
+               std::size_t count) noexcept {
+    constexpr std::size_t BLOCK = 16;
+    std::size_t j = 0;
+    for (; j + BLOCK <= count; j += BLOCK) {
+        for (std::size_t k = 0; k < BLOCK; ++k) into[j + k] += gain * from[j + k];
+    }
+    for (; j < count; ++j) into[j] += gain * from[j];
+}
+
+// The same for `frames` two-channel frames, frame k at gains[k].
+void AddFrameScaled(float* __restrict into, const float* __restrict from,
+                    const float* __restrict gains, std::size_t frames) noexcept {
+    constexpr std::size_t BLOCK = 8;
+    std::size_t k = 0;
+    for (; k + BLOCK <= frames; k += BLOCK) {
+        for (std::size_t b = 0; b < BLOCK; ++b) {
+            into[2 * (k + b)] += gains[k + b] * from[2 * (k + b)];
+            into[2 * (k + b) + 1] += gains[k + b] * from[2 * (k + b) + 1];
+        }
+    }
+    for (; k < frames; ++k) {
+        into[2 * k] += gains[k] * from[2 * k];
+        into[2 * k + 1] += gains[k] * from[2 * k + 1];
+    }
+}
+
 }  // namespace
 
 MIDIPlayer::MIDIPlayer(platform::AudioMixer* mixer)
@@ -312,11 +342,12 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     const double masterGain = mix.gain;
     // Voice-major: each voice adds its frames of the chunk into the
     // per-frame sums, slot after slot, so every frame's sum is still taken
-    // in slot order 0..31.
-    double left[MIX_CHUNK];
-    double right[MIX_CHUNK];
-    std::fill_n(left, frames, 0.0);
-    std::fill_n(right, frames, 0.0);
+    // in slot order 0..31. The sums are interleaved like the voice data, in
+    // float: a voice without a fade or an envelope is then one scaled add of
+    // contiguous samples (float keeps 24 bits, far below what 16-bit output
+    // or the ear resolves, even over 32 voices).
+    float sums[2 * MIX_CHUNK];
+    std::fill_n(sums, 2 * frames, 0.0f);
 
     // The string levels in force at each frame of the chunk (they do not
     // depend on the voices), then the levels after the chunk.
@@ -353,14 +384,10 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
         const float* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
         const bool fading = v.f && v.fl > 0;
         const bool enveloped = envelopes && v.idx >= 0 && v.idx < STRINGS;
-        double* l = left + first;
-        double* r = right + first;
+        float* sum = sums + 2 * first;
+        float frameGains[MIX_CHUNK];
         if (!fading && !enveloped) {
-            const double g = masterGain;
-            for (std::uint32_t k = 0; k < count32; ++k) {
-                l[k] += g * data[2 * k];
-                r[k] += g * data[2 * k + 1];
-            }
+            AddScaled(sum, data, static_cast<float>(masterGain), 2 * std::size_t{count32});
         } else {
             const double* level = enveloped ? levelAt[v.idx] + first : nullptr;
             const double fadeLength = static_cast<double>(v.fl);
@@ -371,9 +398,9 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
                     g *= 1.0 - static_cast<double>(into) / fadeLength;
                 }
                 if (level) g *= level[k];
-                l[k] += g * data[2 * k];
-                r[k] += g * data[2 * k + 1];
+                frameGains[k] = static_cast<float>(g);
             }
+            AddFrameScaled(sum, data, frameGains, count32);
         }
         if (ends) {
             v = Voice{};
@@ -387,12 +414,12 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     if (channels >= 2) {
         for (std::uint32_t i = 0; i < frames; ++i) {
             float* frame = out + i * stride;
-            frame[0] = Clamp_minus11(left[i]);
-            frame[1] = Clamp_minus11(right[i]);
+            frame[0] = Clamp_minus11(sums[2 * i]);
+            frame[1] = Clamp_minus11(sums[2 * i + 1]);
         }
     } else {
         for (std::uint32_t i = 0; i < frames; ++i) {
-            out[i] = Clamp_minus11((left[i] + right[i]) * 0.5);
+            out[i] = Clamp_minus11((static_cast<double>(sums[2 * i]) + sums[2 * i + 1]) * 0.5);
         }
     }
 }

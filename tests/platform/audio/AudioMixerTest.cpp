@@ -15,6 +15,7 @@
 #include "platform/app/Log.h"
 #include "platform/audio/AudioFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioAnalysis.h"
 #include "support/Wait.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -252,20 +253,9 @@ TEST_F(AudioMixer48kHzTest, PadClipKeepsItsPitchAndLengthOnA48kHzDevice) {
         for (std::size_t i = 0; i < got.size(); i += 2) left.push_back(got[i]);
     }
 
-    int first = -1, last = -1, crossings = 0;
+    EXPECT_NEAR(testutil::ZeroCrossingHz(left, RATE, RATE / 4, RATE * 3 / 4), HZ, 1.0);
     float peak = 0.0f;
-    for (int i = RATE / 4; i < RATE * 3 / 4; ++i) {
-        peak = std::max(peak, std::fabs(left[i]));
-        if (left[i - 1] < 0.0f && left[i] >= 0.0f) {
-            if (first < 0)
-                first = i;
-            else
-                ++crossings;
-            last = i;
-        }
-    }
-    ASSERT_GT(crossings, 0);
-    EXPECT_NEAR(crossings * static_cast<double>(RATE) / (last - first), HZ, 1.0);
+    for (int i = RATE / 4; i < RATE * 3 / 4; ++i) peak = std::max(peak, std::fabs(left[i]));
     EXPECT_NEAR(peak, AMPLITUDE, 0.01f);
     // The steepest a 441 Hz sine of this level gets between two frames, with
     // a margin; a step at the start (or anywhere) goes past it.
