@@ -350,17 +350,32 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     std::fill_n(sums, 2 * frames, 0.0f);
 
     // The string levels in force at each frame of the chunk (they do not
-    // depend on the voices), then the levels after the chunk.
+    // depend on the voices), also as the gain of a voice that is not fading,
+    // then the levels after the chunk. A string at rest keeps one level for
+    // the whole chunk and has no rows.
     double levelAt[STRINGS][MIX_CHUNK];
+    float levelGain[STRINGS][MIX_CHUNK];
+    bool resting[STRINGS] = {};
     if (envelopes) {
+        // A string's envelope depends on nothing but itself: string by
+        // string, each row is written in order.
         const double fall = mix.fall;
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            for (int s = 0; s < STRINGS; ++s) {
-                levelAt[s][i] = levels[s];
-                if (levels[s] >= 1.0 && slopes[s] > 0.0) slopes[s] = -fall;
-                if (levels[s] <= 0.0 && slopes[s] < 0.0) slopes[s] = 0.0;
-                levels[s] += slopes[s];
+        for (int s = 0; s < STRINGS; ++s) {
+            double level = levels[s];
+            double slope = slopes[s];
+            if (slope == 0.0) {
+                resting[s] = true;
+                continue;
             }
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                levelAt[s][i] = level;
+                levelGain[s][i] = static_cast<float>(masterGain * level);
+                if (level >= 1.0 && slope > 0.0) slope = -fall;
+                if (level <= 0.0 && slope < 0.0) slope = 0.0;
+                level += slope;
+            }
+            levels[s] = level;
+            slopes[s] = slope;
         }
     }
 
@@ -388,16 +403,22 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
         float frameGains[MIX_CHUNK];
         if (!fading && !enveloped) {
             AddScaled(sum, data, static_cast<float>(masterGain), 2 * std::size_t{count32});
+        } else if (!fading) {
+            if (resting[v.idx]) {
+                AddScaled(sum, data, static_cast<float>(masterGain * levels[v.idx]),
+                          2 * std::size_t{count32});
+            } else {
+                AddFrameScaled(sum, data, levelGain[v.idx] + first, count32);
+            }
         } else {
-            const double* level = enveloped ? levelAt[v.idx] + first : nullptr;
+            const bool steady = enveloped && resting[v.idx];
+            const double* level = enveloped && !steady ? levelAt[v.idx] + first : nullptr;
+            const double steadyLevel = steady ? levels[v.idx] : 1.0;
             const double fadeLength = static_cast<double>(v.fl);
             for (std::uint32_t k = 0; k < count32; ++k) {
-                double g = masterGain;
-                if (fading) {
-                    const std::int32_t into = v.p + static_cast<std::int32_t>(k) - v.fs;
-                    g *= 1.0 - static_cast<double>(into) / fadeLength;
-                }
-                if (level) g *= level[k];
+                const std::int32_t into = v.p + static_cast<std::int32_t>(k) - v.fs;
+                double g = masterGain * (1.0 - static_cast<double>(into) / fadeLength);
+                g *= level ? level[k] : steadyLevel;
                 frameGains[k] = static_cast<float>(g);
             }
             AddFrameScaled(sum, data, frameGains, count32);
