@@ -61,7 +61,7 @@ void BM_MixerCallback32Voices(benchmark::State& state) {
     }
     auto* bank = object->AddComponent<Midi::Sound>(Midi::Instrument::Acoustic, clips);
     MIDIPlayer::inst.store(bank);
-    MIDIPlayer::song2.store(true);
+    MIDIPlayer::song2.store(state.range(0) != 0);
     for (int note = 40; note < 72; ++note)
         MIDIPlayer::AddVoice(static_cast<std::uint8_t>(note), note);
     player->Play();
@@ -75,7 +75,8 @@ void BM_MixerCallback32Voices(benchmark::State& state) {
     MIDIPlayer::inst.store(nullptr);
     platform::SceneManager::ResetRunState();
 }
-BENCHMARK(BM_MixerCallback32Voices)->Unit(benchmark::kMicrosecond);
+// Argument: the string envelopes of Song2 mode apply (1) or not (0).
+BENCHMARK(BM_MixerCallback32Voices)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadSong10000Events(benchmark::State& state) {
     platform::SceneManager::ResetRunState();

@@ -38,6 +38,36 @@ void WaitUntilZero(const std::atomic<int>& counter) {
     while (counter.load() != 0) std::this_thread::yield();
 }
 
+// into[j] += gain * from[j] for j < count. Fixed blocks vectorise at -O2
+// (whose cost model takes no loop that would need a scalar remainder); the
+// remainder goes singly.
+void AddScaled(float* __restrict into, const float* __restrict from, float gain,
+               std::size_t count) noexcept {
+    constexpr std::size_t BLOCK = 16;
+    std::size_t j = 0;
+    for (; j + BLOCK <= count; j += BLOCK) {
+        for (std::size_t k = 0; k < BLOCK; ++k) into[j + k] += gain * from[j + k];
+    }
+    for (; j < count; ++j) into[j] += gain * from[j];
+}
+
+// The same for `frames` two-channel frames, frame k at gains[k].
+void AddFrameScaled(float* __restrict into, const float* __restrict from,
+                    const float* __restrict gains, std::size_t frames) noexcept {
+    constexpr std::size_t BLOCK = 8;
+    std::size_t k = 0;
+    for (; k + BLOCK <= frames; k += BLOCK) {
+        for (std::size_t b = 0; b < BLOCK; ++b) {
+            into[2 * (k + b)] += gains[k + b] * from[2 * (k + b)];
+            into[2 * (k + b) + 1] += gains[k + b] * from[2 * (k + b) + 1];
+        }
+    }
+    for (; k < frames; ++k) {
+        into[2 * k] += gains[k] * from[2 * k];
+        into[2 * k + 1] += gains[k] * from[2 * k + 1];
+    }
+}
+
 }  // namespace
 
 MIDIPlayer::MIDIPlayer(platform::AudioMixer* mixer)
@@ -323,24 +353,40 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     const double masterGain = mix.gain;
     // Voice-major: each voice adds its frames of the chunk into the
     // per-frame sums, slot after slot, so every frame's sum is still taken
-    // in slot order 0..31.
-    double left[MIX_CHUNK];
-    double right[MIX_CHUNK];
-    std::fill_n(left, frames, 0.0);
-    std::fill_n(right, frames, 0.0);
+    // in slot order 0..31. The sums are interleaved like the voice data, in
+    // float: a voice without a fade or an envelope is then one scaled add of
+    // contiguous samples (float keeps 24 bits, far below what 16-bit output
+    // or the ear resolves, even over 32 voices).
+    float sums[2 * MIX_CHUNK];
+    std::fill_n(sums, 2 * frames, 0.0f);
 
     // The string levels in force at each frame of the chunk (they do not
-    // depend on the voices), then the levels after the chunk.
+    // depend on the voices), also as the gain of a voice that is not fading,
+    // then the levels after the chunk. A string at rest keeps one level for
+    // the whole chunk and has no rows.
     double levelAt[STRINGS][MIX_CHUNK];
+    float levelGain[STRINGS][MIX_CHUNK];
+    bool resting[STRINGS] = {};
     if (envelopes) {
+        // A string's envelope depends on nothing but itself: string by
+        // string, each row is written in order.
         const double fall = mix.fall;
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            for (int s = 0; s < STRINGS; ++s) {
-                levelAt[s][i] = levels[s];
-                if (levels[s] >= 1.0 && slopes[s] > 0.0) slopes[s] = -fall;
-                if (levels[s] <= 0.0 && slopes[s] < 0.0) slopes[s] = 0.0;
-                levels[s] += slopes[s];
+        for (int s = 0; s < STRINGS; ++s) {
+            double level = levels[s];
+            double slope = slopes[s];
+            if (slope == 0.0) {
+                resting[s] = true;
+                continue;
             }
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                levelAt[s][i] = level;
+                levelGain[s][i] = static_cast<float>(masterGain * level);
+                if (level >= 1.0 && slope > 0.0) slope = -fall;
+                if (level <= 0.0 && slope < 0.0) slope = 0.0;
+                level += slope;
+            }
+            levels[s] = level;
+            slopes[s] = slope;
         }
     }
 
@@ -373,27 +419,29 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
         const float* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
         const bool fading = v.f && v.fl > 0;
         const bool enveloped = envelopes && v.idx >= 0 && v.idx < STRINGS;
-        double* l = left + first;
-        double* r = right + first;
+        float* sum = sums + 2 * first;
+        float frameGains[MIX_CHUNK];
         if (!fading && !enveloped) {
-            const double g = masterGain;
-            for (std::uint32_t k = 0; k < count32; ++k) {
-                l[k] += g * data[2 * k];
-                r[k] += g * data[2 * k + 1];
+            AddScaled(sum, data, static_cast<float>(masterGain), 2 * std::size_t{count32});
+        } else if (!fading) {
+            if (resting[v.idx]) {
+                AddScaled(sum, data, static_cast<float>(masterGain * levels[v.idx]),
+                          2 * std::size_t{count32});
+            } else {
+                AddFrameScaled(sum, data, levelGain[v.idx] + first, count32);
             }
         } else {
-            const double* level = enveloped ? levelAt[v.idx] + first : nullptr;
+            const bool steady = enveloped && resting[v.idx];
+            const double* level = enveloped && !steady ? levelAt[v.idx] + first : nullptr;
+            const double steadyLevel = steady ? levels[v.idx] : 1.0;
             const double fadeLength = static_cast<double>(v.fl);
             for (std::uint32_t k = 0; k < count32; ++k) {
-                double g = masterGain;
-                if (fading) {
-                    const std::int32_t into = v.p + static_cast<std::int32_t>(k) - v.fs;
-                    g *= 1.0 - static_cast<double>(into) / fadeLength;
-                }
-                if (level) g *= level[k];
-                l[k] += g * data[2 * k];
-                r[k] += g * data[2 * k + 1];
+                const std::int32_t into = v.p + static_cast<std::int32_t>(k) - v.fs;
+                double g = masterGain * (1.0 - static_cast<double>(into) / fadeLength);
+                g *= level ? level[k] : steadyLevel;
+                frameGains[k] = static_cast<float>(g);
             }
+            AddFrameScaled(sum, data, frameGains, count32);
         }
         if (ends) {
             v = Voice{};
@@ -407,12 +455,12 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     if (channels >= 2) {
         for (std::uint32_t i = 0; i < frames; ++i) {
             float* frame = out + i * stride;
-            frame[0] = Clamp_minus11(left[i]);
-            frame[1] = Clamp_minus11(right[i]);
+            frame[0] = Clamp_minus11(sums[2 * i]);
+            frame[1] = Clamp_minus11(sums[2 * i + 1]);
         }
     } else {
         for (std::uint32_t i = 0; i < frames; ++i) {
-            out[i] = Clamp_minus11((left[i] + right[i]) * 0.5);
+            out[i] = Clamp_minus11((static_cast<double>(sums[2 * i]) + sums[2 * i + 1]) * 0.5);
         }
     }
 }

@@ -1,7 +1,9 @@
 // The pitch correction of the output: the samples are authored at 44 100 Hz
 // and played without resampling, so a device running at another rate shifts
-// their pitch by rate / 44100. Both pitch shifters of the mixer include
-// `correction` to bring it back. main thread
+// their pitch by rate / 44100. The mixer's "GuitarPitchShifter" includes
+// `correction`, and "PadPitchShifter", the Pad group's rate correction, is
+// `correction` itself, which resamples the backing tracks to the output rate.
+// main thread
 //
 // When first active: `correction` = the mixer's output rate / 44100 (a float
 // division: exactly 1 at 44 100 Hz, 1.0884354 at 48 000 Hz), and

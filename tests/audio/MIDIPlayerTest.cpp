@@ -377,6 +377,85 @@ TEST_F(MIDIPlayerTest, Song2LevelScalesTheStringsVoicesFromThePreviousFrame) {
     EXPECT_FLOAT_EQ(plain[0], 1.0f);  // 1 + 0.5, clipped
 }
 
+// The chunked float mix against the frame-by-frame double sum of the mixing
+// rules: plain, fading and waiting voices, on strings whose envelope rises
+// and falls, rests at a level, or is off the table, over renders that cross
+// chunk boundaries.
+TEST_F(MIDIPlayerTest, ChunkedMixMatchesTheFrameByFrameSum) {
+    struct Model {
+        std::vector<float> data;
+        Voice voice;
+    };
+    std::vector<Model> models;
+    const auto add = [&](int frames, int idx, std::uint32_t start) {
+        Model m;
+        const auto seed = static_cast<float>(models.size() + 1);
+        for (int k = 0; k < frames; ++k) {
+            const float v = 0.3f * std::sin(0.01f * seed * static_cast<float>(k));
+            m.data.insert(m.data.end(), {v, -0.5f * v});
+        }
+        models.push_back(std::move(m));
+        Voice& v = models.back().voice;
+        v.start = start;
+        v.nl = static_cast<std::uint32_t>(frames - 1);
+        v.idx = idx;
+    };
+    add(600, 0, 0);
+    add(400, 0, 0);  // fades the one before over fsl
+    add(900, 1, 0);  // its string is touched
+    add(250, 7, 0);  // off the table of strings
+    add(400, 3, 300);
+    add(700, 3, 0);    // fades the waiting one: it plays only its fade
+    add(300, 2, 150);  // waits on a touched string
+    MIDIPlayer::song2.store(true);
+    MIDIPlayer::fsl.store(50);
+    MIDIPlayer::gains[3][0].store(0.4);  // at rest, slope 0
+    player->fadein.store(0.01f);
+    player->attenuation.store(0.003f);
+    player->Play();
+    for (Model& m : models) {
+        m.voice.data = m.data.data();
+        player->AddVoice(m.voice);
+    }
+    MIDIPlayer::Touch(1);
+    MIDIPlayer::Touch(2);
+    std::vector<float> out;
+    for (int frames : {100, 300, 7, 500}) {
+        const std::vector<float> got = Render(frames);
+        out.insert(out.end(), got.begin(), got.end());
+    }
+
+    for (int pair : {0, 4}) {
+        models[pair].voice = Midi::Extensions::Fade(models[pair].voice, 50);
+    }
+    double level[MIDIPlayer::STRINGS] = {0, 0, 0, 0.4, 0, 0};
+    double slope[MIDIPlayer::STRINGS] = {0, 0.01f, 0.01f, 0, 0, 0};
+    for (std::size_t i = 0; i < out.size() / 2; ++i) {
+        double sum[2] = {0, 0};
+        for (Model& m : models) {
+            Voice& v = m.voice;
+            if (!v.data || (v.p == 0 && v.start > i)) continue;
+            if (v.p > static_cast<std::int32_t>(v.nl)) {
+                v.data = nullptr;
+                continue;
+            }
+            double g = 0.5;
+            if (v.f) g *= 1.0 - static_cast<double>(v.p - v.fs) / v.fl;
+            if (v.idx < MIDIPlayer::STRINGS) g *= level[v.idx];
+            for (int c = 0; c < 2; ++c) sum[c] += g * m.data[2 * static_cast<std::size_t>(v.p) + c];
+            ++v.p;
+        }
+        for (int s = 0; s < MIDIPlayer::STRINGS; ++s) {
+            if (level[s] >= 1.0 && slope[s] > 0.0) slope[s] = -static_cast<double>(0.003f);
+            if (level[s] <= 0.0 && slope[s] < 0.0) slope[s] = 0.0;
+            level[s] += slope[s];
+        }
+        for (int c = 0; c < 2; ++c)
+            ASSERT_NEAR(out[2 * i + c], MIDIPlayer::Clamp_minus11(sum[c]), 1e-6)
+                << "frame " << i << " channel " << c;
+    }
+}
+
 TEST_F(MIDIPlayerTest, CallbackWithThirtyTwoVoicesAllocatesNothing) {
     MakeBank(40, 88, 20000, 0.01f);
     MIDIPlayer::song2.store(true);

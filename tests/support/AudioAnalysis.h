@@ -1,5 +1,6 @@
 // Looking at rendered sound in tests: a WAV file's left channel, note
-// frequencies, and the magnitude of one frequency over a stretch of samples.
+// frequencies, the magnitude of one frequency over a stretch of samples, and
+// the frequency of a tone from its zero crossings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,6 +56,23 @@ inline double Magnitude(const std::vector<float>& samples, int rate, std::size_t
         im -= x * std::sin(phase);
     }
     return std::hypot(re, im) / static_cast<double>(n);
+}
+
+// Frequency of a tone from its upward zero crossings in samples [from, to);
+// 0 without two crossings.
+inline double ZeroCrossingHz(const std::vector<float>& x, int rate, int from, int to) {
+    int first = -1, last = -1, crossings = 0;
+    for (int i = from + 1; i < to; ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            if (first < 0)
+                first = i;
+            else
+                ++crossings;
+            last = i;
+        }
+    }
+    if (crossings == 0) return 0.0;
+    return crossings * static_cast<double>(rate) / (last - first);
 }
 
 }  // namespace testutil

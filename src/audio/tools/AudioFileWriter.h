@@ -11,6 +11,7 @@
 // One thread at a time; not the audio thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -36,6 +37,8 @@ class AudioFileWriter {
     // 16-bit value of a float sample: clipped to [−1, 1], scaled by 32767,
     // rounded half away from zero; NaN gives 0.
     static std::int16_t ToPcm16(float value);
+    // The same for `count` samples; `in` and `out` must not overlap.
+    static void ToPcm16(const float* in, std::int16_t* out, std::size_t count);
 
     // Starts the file (its temporary file). False, with the reason in
     // error(), when the extension is not known, the file cannot be created or

@@ -3,7 +3,7 @@
 //
 //   Guitar  the voice mixer's render slot plus its sources, then the pitch
 //           shifter "GuitarPitchShifter" and the reverb "Decay"
-//   Pad     backing tracks, then the pitch shifter "PadPitchShifter"
+//   Pad     backing tracks, then the rate correction "PadPitchShifter"
 //   Ui      interface sounds, at the volume "Ui" (decibels)
 #pragma once
 

@@ -11,10 +11,17 @@
 #include "platform/audio/DenormalGuard.h"
 #include "platform/audio/dsp/PitchShifter.h"
 #include "platform/audio/dsp/Reverb.h"
+#include "platform/audio/dsp/StreamResampler.h"
 
 namespace platform {
 
 namespace {
+
+constexpr unsigned PAD_BIT = 1u << static_cast<int>(AudioGroup::Pad);
+// The correction's range: a correction of 0.5 reads the Pad group at twice
+// the output rate, the most the resampler's ring is sized for.
+constexpr float MIN_PAD_CORRECTION = 0.5f;
+constexpr float MAX_PAD_CORRECTION = 4.0f;
 
 float DecibelsToGain(float db) {
     if (db <= AudioMixer::SILENT_DB) return 0.0f;
@@ -49,14 +56,19 @@ void AudioMixer::Start(int sampleRate, int blockFrames) {
     for (auto& group : _groups) group.assign(static_cast<std::size_t>(_blockFrames) * 2, 0.0f);
     if (!_reverb || _effectsRate != sampleRate || _effectsFrames != _blockFrames) {
         _guitarShifter = std::make_unique<PitchShifter>(sampleRate, 2, _blockFrames);
-        _padShifter = std::make_unique<PitchShifter>(sampleRate, 2, _blockFrames);
         _reverb = std::make_unique<Reverb>(sampleRate, 2);
+        const int padCapacity = PadInputCapacity();
+        _padResampler = std::make_unique<StreamResampler>(2, padCapacity);
+        _padInput.assign(static_cast<std::size_t>(padCapacity) * 2, 0.0f);
+        for (auto& channel : _padSplit) channel.assign(static_cast<std::size_t>(padCapacity), 0.0f);
+        for (auto& channel : _padOut) channel.assign(static_cast<std::size_t>(_blockFrames), 0.0f);
         _effectsRate = sampleRate;
         _effectsFrames = _blockFrames;
         _appliedGuitarPitch = _guitarShifter->Ratio();
-        _appliedPadPitch = _padShifter->Ratio();
         _appliedDecay = _reverb->Decay();
     }
+    // A device run starts the corrected Pad stream afresh.
+    _padResampler->Reset();
     _sampleRate.store(sampleRate);
     _running.store(true);
 }
@@ -199,10 +211,13 @@ void AudioMixer::ApplyParameters() noexcept {
         _guitarShifter->SetRatio(guitarPitch);
         _appliedGuitarPitch = guitarPitch;
     }
-    const float padPitch = _parameters[PAD_PITCH].value.load();
-    if (padPitch != _appliedPadPitch) {
-        _padShifter->SetRatio(padPitch);
-        _appliedPadPitch = padPitch;
+    const float padCorrection =
+        std::clamp(_parameters[PAD_PITCH].value.load(), MIN_PAD_CORRECTION, MAX_PAD_CORRECTION);
+    if (padCorrection != _padCorrection) {
+        // Leaving the bypass, the stream starts afresh (nothing it holds is
+        // recent).
+        if (_padCorrection == 1.0f) _padResampler->Reset();
+        _padCorrection = padCorrection;
     }
     const float decay = _parameters[DECAY].value.load();
     if (decay != _appliedDecay) {
@@ -246,15 +261,17 @@ void AudioMixer::RenderPiece(float* out, int frames, int channels,
     for (auto& group : _groups) std::fill_n(group.data(), count, 0.0f);
 
     if (renderer) (*renderer)(guitar, frames, 2);
-    const unsigned touched = _voices->Mix({guitar, pad, ui}, frames);
+    const bool correcting = _padCorrection != 1.0f;
+    unsigned touched =
+        _voices->Mix({guitar, pad, ui}, frames,
+                     correcting ? AudioVoices::ALL_GROUPS & ~PAD_BIT : AudioVoices::ALL_GROUPS);
+    if (correcting) touched |= MixCorrectedPad(pad, frames);
 
     _guitarShifter->Process(guitar, frames);
     _reverb->Process(guitar, frames);
     // A group that holds nothing is left out of the sum rather than added as
     // zeros, so the Guitar group alone reaches the device bit for bit.
-    const bool padLive =
-        (touched & (1u << static_cast<int>(AudioGroup::Pad))) != 0 || _appliedPadPitch != 1.0f;
-    if (padLive) _padShifter->Process(pad, frames);
+    const bool padLive = (touched & PAD_BIT) != 0 || correcting;
     const bool uiLive =
         (touched & (1u << static_cast<int>(AudioGroup::Ui))) != 0 && _uiGain != 0.0f;
     if (uiLive && _uiGain != 1.0f) {
@@ -282,6 +299,31 @@ void AudioMixer::RenderPiece(float* out, int frames, int channels,
         o[1] = right;
         for (int c = 2; c < channels; ++c) o[c] = 0.0f;
     }
+}
+
+unsigned AudioMixer::MixCorrectedPad(float* pad, int frames) noexcept {
+    const double speed = 1.0 / static_cast<double>(_padCorrection);
+    const int need = std::min(_padResampler->InputNeeded(frames, speed), PadInputCapacity());
+    float* input = _padInput.data();
+    std::fill_n(input, static_cast<std::size_t>(need) * 2, 0.0f);
+    const unsigned touched = _voices->Mix({nullptr, input, nullptr}, need, PAD_BIT);
+    float* left = _padSplit[0].data();
+    float* right = _padSplit[1].data();
+    for (int f = 0; f < need; ++f) {
+        left[f] = input[2 * f];
+        right[f] = input[2 * f + 1];
+    }
+    const float* split[2] = {left, right};
+    _padResampler->Push(split, need);
+    float* pulled[2] = {_padOut[0].data(), _padOut[1].data()};
+    // The ring holds all that is needed, so every frame comes; any that did
+    // not would stay silent in the zeroed group buffer.
+    const int got = _padResampler->Pull(pulled, frames, speed);
+    for (int f = 0; f < got; ++f) {
+        pad[2 * f] = pulled[0][f];
+        pad[2 * f + 1] = pulled[1][f];
+    }
+    return touched;
 }
 
 }  // namespace platform

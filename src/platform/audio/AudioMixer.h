@@ -1,7 +1,7 @@
 // The mixer between the game's sounds and the output device.
 //
 //   Guitar: render slot + sources → "GuitarPitchShifter" → reverb "Decay"
-//   Pad:    sources               → "PadPitchShifter"
+//   Pad:    sources               → rate correction "PadPitchShifter"
 //   Ui:     sources               → volume "Ui" (dB)
 //   Master: the three summed      → final-mix taps → device
 //
@@ -43,6 +43,7 @@ namespace platform {
 class AudioSource;
 class PitchShifter;
 class Reverb;
+class StreamResampler;
 
 class AudioMixer {
   public:
@@ -81,9 +82,13 @@ class AudioMixer {
     int BlockFrames() const { return _blockFrames; }
 
     // ---- exposed parameters ----
-    // "GuitarPitchShifter" and "PadPitchShifter" (pitch ratios, 1 =
-    // unchanged), "Decay" (the reverb's decay in seconds, 0 = dry) and "Ui"
-    // (decibels, 0 = full level, -80 = silent). SetFloat is false, and changes
+    // "GuitarPitchShifter" (a pitch ratio, 1 = unchanged), "PadPitchShifter"
+    // (the Pad group's rate correction: its clips play as if made at the
+    // output rate divided by it, in pitch and in length, so the output rate
+    // / 44 100 plays clips authored at 44.1 kHz as they were made; 1 = as
+    // they are, bit for bit; clamped to [0.5, 4]), "Decay" (the reverb's
+    // decay in seconds, 0 = dry) and "Ui" (decibels, 0 = full level, -80 =
+    // silent). SetFloat is false, and changes
     // nothing, for an unknown name or a value that is not finite; the value
     // reaches the audio thread at its next render. GetFloat is false for an
     // unknown name. any thread
@@ -143,6 +148,11 @@ class AudioMixer {
     Parameter* Find(std::string_view name);
     const Parameter* Find(std::string_view name) const;
     void RenderPiece(float* out, int frames, int channels, RenderCallback* renderer) noexcept;
+    // Mixes the Pad group's voices at their own rate and writes `frames`
+    // frames of them, read at the correction, into `pad`; the bit of the
+    // Pad group when a voice was mixed.
+    unsigned MixCorrectedPad(float* pad, int frames) noexcept;
+    int PadInputCapacity() const { return 2 * _blockFrames + 64; }
     void ApplyParameters() noexcept;
     void Retire(std::shared_ptr<void> owner);
 
@@ -154,13 +164,19 @@ class AudioMixer {
     int _blockFrames = 0;
     std::array<std::vector<float>, AUDIO_GROUP_COUNT> _groups;
     std::unique_ptr<PitchShifter> _guitarShifter;
-    std::unique_ptr<PitchShifter> _padShifter;
     std::unique_ptr<Reverb> _reverb;
+    // The Pad group's correction: while it is not 1 the group's voices are
+    // mixed into _padInput and read through the resampler at 1 / correction
+    // input frames per output frame (split into channels on the way).
+    std::unique_ptr<StreamResampler> _padResampler;
+    std::vector<float> _padInput;
+    std::array<std::vector<float>, 2> _padSplit;
+    std::array<std::vector<float>, 2> _padOut;
     int _effectsRate = 0;
     int _effectsFrames = 0;
     // Audio thread: the parameter values last handed to the effects.
     float _appliedGuitarPitch = 1.0f;
-    float _appliedPadPitch = 1.0f;
+    float _padCorrection = 1.0f;
     float _appliedDecay = 0.0f;
     float _uiGain = 1.0f;
 

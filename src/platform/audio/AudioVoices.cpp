@@ -159,13 +159,14 @@ void AudioVoices::Publish(int slot, std::uint32_t seq, std::int64_t frame, bool 
     _shared[slot].published.store(Pack(seq, frame, ended));
 }
 
-unsigned AudioVoices::Mix(const std::array<float*, AUDIO_GROUP_COUNT>& groups,
-                          int frames) noexcept {
+unsigned AudioVoices::Mix(const std::array<float*, AUDIO_GROUP_COUNT>& groups, int frames,
+                          unsigned only) noexcept {
     unsigned touched = 0;
     for (int index = 0; index < MAX_VOICES; ++index) {
         Voice& voice = _voices[index];
         if (!voice.active || voice.paused) continue;
         const auto group = static_cast<unsigned>(voice.group);
+        if ((only & (1u << group)) == 0) continue;
         float* out = groups[group];
         const float gain = _shared[voice.slot].volume.load() * voice.volumeScale;
         const int step = voice.channels;

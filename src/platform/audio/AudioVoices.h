@@ -64,10 +64,13 @@ class AudioVoices {
 
     // ---- consumer ----
     void ApplyCommands() noexcept;
-    // Adds `frames` frames of every playing voice into the two-channel
-    // buffer of its group and returns a bit per group (1 << group) that
-    // received something.
-    unsigned Mix(const std::array<float*, AUDIO_GROUP_COUNT>& groups, int frames) noexcept;
+    static constexpr unsigned ALL_GROUPS = (1u << AUDIO_GROUP_COUNT) - 1;
+    // Adds `frames` frames of every playing voice of the groups in `only` (a
+    // bit per group, 1 << group) into the two-channel buffer of its group
+    // and returns a bit per group that received something. The buffers of
+    // groups left out may be null.
+    unsigned Mix(const std::array<float*, AUDIO_GROUP_COUNT>& groups, int frames,
+                 unsigned only = ALL_GROUPS) noexcept;
     void PublishPositions() noexcept;
     int ActiveVoiceCount() const noexcept;
 

@@ -173,6 +173,19 @@ TEST(AudioFileWriterTest, Pcm16IsClippedAndRounded) {
                  {-std::numeric_limits<float>::infinity(), -32767},
                  {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) EXPECT_EQ(AudioFileWriter::ToPcm16(c.in), c.out) << c.in;
+    // The bulk conversion, over enough samples for whole blocks and a
+    // remainder, gives each case its value wherever it falls.
+    std::vector<float> in;
+    std::vector<std::int16_t> expected;
+    while (in.size() < 53) {
+        for (const Case& c : cases) {
+            in.push_back(c.in);
+            expected.push_back(c.out);
+        }
+    }
+    std::vector<std::int16_t> out(in.size());
+    AudioFileWriter::ToPcm16(in.data(), out.data(), in.size());
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(SongToolTest, WavWriterKeepsEveryFrameInOrder) {

@@ -15,6 +15,7 @@
 #include "platform/app/Log.h"
 #include "platform/audio/AudioFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioAnalysis.h"
 #include "support/Wait.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -214,6 +215,60 @@ TEST_F(AudioMixerTest, RenderFitsTheDeviceLayout) {
     }
 }
 
+// A 441 Hz clip authored at 44.1 kHz on the Pad group of a 48 kHz device
+// with the rate's correction: it sounds at 441 Hz and at its own level, sets
+// in without a step, and lasts as long as it was made to.
+class AudioMixer48kHzTest : public AudioMixerTest {
+  protected:
+    void TearDown() override {
+        platform::SceneManager::ResetRunState();  // the sources before their mixer
+        device48.Stop();
+        AudioMixerTest::TearDown();
+    }
+    AudioMixer mixer48;
+    platform::HeadlessAudioDevice device48{&mixer48, 48000};
+};
+
+TEST_F(AudioMixer48kHzTest, PadClipKeepsItsPitchAndLengthOnA48kHzDevice) {
+    constexpr int RATE = 48000;
+    constexpr float HZ = 441.0f;
+    constexpr float AMPLITUDE = 0.5f;
+    constexpr int CLIP_FRAMES = 44100;  // one second
+    std::vector<float> samples;
+    for (int f = 0; f < CLIP_FRAMES; ++f) {
+        const float v = AMPLITUDE * std::sin(2.0f * static_cast<float>(M_PI) * HZ *
+                                             static_cast<float>(f) / 44100.0f);
+        samples.insert(samples.end(), {v, v});
+    }
+    ASSERT_TRUE(device48.Start());
+    ASSERT_TRUE(mixer48.SetFloat("PadPitchShifter", 48000.0f / 44100.0f));
+    auto* object = platform::SceneManager::Current().CreateObject("pad48");
+    auto* pad = object->AddComponent<platform::AudioSource>(&mixer48);
+    pad->SetOutputGroup(AudioGroup::Pad);
+    pad->SetClip(platform::AudioClip::FromSamples("tone", 2, 44100, std::move(samples)));
+    pad->Play();
+    std::vector<float> left;
+    for (int pulled = 0; pulled < RATE * 3 / 2; pulled += 256) {
+        const auto got = device48.Pull(256);
+        for (std::size_t i = 0; i < got.size(); i += 2) left.push_back(got[i]);
+    }
+
+    EXPECT_NEAR(testutil::ZeroCrossingHz(left, RATE, RATE / 4, RATE * 3 / 4), HZ, 1.0);
+    float peak = 0.0f;
+    for (int i = RATE / 4; i < RATE * 3 / 4; ++i) peak = std::max(peak, std::fabs(left[i]));
+    EXPECT_NEAR(peak, AMPLITUDE, 0.01f);
+    // The steepest a 441 Hz sine of this level gets between two frames, with
+    // a margin; a step at the start (or anywhere) goes past it.
+    const float steepest = 1.1f * AMPLITUDE * 2.0f * static_cast<float>(M_PI) * HZ / RATE;
+    for (int i = 1; i < RATE / 2; ++i)
+        ASSERT_LE(std::fabs(left[i] - left[i - 1]), steepest) << "frame " << i;
+    // One second of clip is one second of output, give or take the filter.
+    int sounding = 0;
+    for (int i = 0; i < static_cast<int>(left.size()); ++i)
+        if (std::fabs(left[i]) > 0.01f) sounding = i;
+    EXPECT_NEAR(sounding, RATE, 40);
+}
+
 TEST(AudioMixerRender, PlaysSilenceAndCountsAMissWhenItLacksSomething) {
     AudioMixer mixer;
     std::vector<float> out(512, 3.0f);
@@ -270,6 +325,7 @@ TEST_F(AudioMixerTest, RenderAllocatesNothingAfterWarmUp) {
         s->Play();
     }
     mixer.SetFloat("Ui", -6.0f);
+    mixer.SetFloat("PadPitchShifter", 48000.0f / 44100.0f);  // the Pad group resampled
     std::vector<float> out(2 * 4096);
     for (int i = 0; i < 8; ++i) mixer.Render(out.data(), 256, 2);  // warm-up
 

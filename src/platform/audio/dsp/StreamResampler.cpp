@@ -93,6 +93,16 @@ int StreamResampler::Push(const float* const* input, int frames) {
     return n;
 }
 
+int StreamResampler::InputNeeded(int frames, double speed) const {
+    if (frames <= 0) return 0;
+    speed = std::clamp(speed, 1e-3, MAX_SPEED);
+    // The position of the last frame, summed as Pull sums it.
+    double last = _position;
+    for (int i = 1; i < frames; ++i) last += speed;
+    const long long needed = static_cast<long long>(std::floor(last)) + FilterFor(speed).half + 1;
+    return static_cast<int>(std::max(0LL, needed - _written));
+}
+
 int StreamResampler::Lookahead(double speed) {
     return HalfLength(std::pow(2.0, static_cast<double>(FilterIndex(speed)) / FILTERS_PER_OCTAVE));
 }

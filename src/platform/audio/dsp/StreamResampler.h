@@ -28,6 +28,10 @@ class StreamResampler {
     // (0, MAX_SPEED]), as far as the pushed input reaches; returns the count.
     int Pull(float* const* output, int frames, double speed);
 
+    // Input frames still to be pushed before a Pull of `frames` at `speed`
+    // produces all of them.
+    int InputNeeded(int frames, double speed) const;
+
     // Input frames after a position that the filter still needs before it can
     // produce the output frame there (its half length at this speed).
     static int Lookahead(double speed);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/AllocationCounter.h"
+#include "support/AudioAnalysis.h"
 #include "support/PrintedName.h"
 #include "support/Wait.h"
 
@@ -45,18 +46,7 @@ float Sine(int frame, double hz) {
 
 // Frequency from upward zero crossings over [from, to).
 double MeasuredFrequency(const std::vector<float>& x, int from, int to) {
-    int first = -1, last = -1, crossings = 0;
-    for (int i = from + 1; i < to; ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            if (first < 0)
-                first = i;
-            else
-                ++crossings;
-            last = i;
-        }
-    }
-    if (crossings == 0) return 0.0;
-    return crossings * static_cast<double>(RATE) / (last - first);
+    return testutil::ZeroCrossingHz(x, RATE, from, to);
 }
 
 int FirstAbove(const std::vector<float>& x, float threshold, int from = 0) {
