@@ -9,6 +9,7 @@
 #include "platform/render/Rect.h"
 
 struct SDL_Renderer;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace platform {
@@ -87,6 +88,9 @@ class Renderer {
     // Clears a new render target to transparent black.
     void Blank(Texture& target);
     void ApplyClip();
+    // Draws the tinted quad `vertices` of `texture` from a baked copy when
+    // it covers the whole target and such a copy exists; false: not drawn.
+    bool DrawBakedCover(const Texture& texture, const SDL_Vertex (&vertices)[4]);
     std::unique_ptr<Impl> _impl;
 };
 
