@@ -193,6 +193,27 @@ void Renderer::Clear(Color color) {
     SDL_RenderClear(_impl->sdl);
 }
 
+bool Renderer::OutsideDrawingArea(const std::array<Vec2, 4>& corners) const {
+    float x0 = corners[0].x;
+    float x1 = x0;
+    float y0 = corners[0].y;
+    float y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    SDL_Rect area{0, 0, Width(), Height()};
+    const std::vector<SDL_Rect>& clips = _impl->Clips();
+    if (!clips.empty()) area = clips.back();
+    // A pixel of slack on every side: what SDL rounds onto an edge still
+    // goes to SDL.
+    return x1 < static_cast<float>(area.x) - 1.0f || y1 < static_cast<float>(area.y) - 1.0f ||
+           x0 > static_cast<float>(area.x + area.w) + 1.0f ||
+           y0 > static_cast<float>(area.y + area.h) + 1.0f;
+}
+
 bool Renderer::DrawBakedCover(const Texture& texture, const SDL_Vertex (&vertices)[4]) {
     const SDL_Color c = vertices[0].color;
     if (texture.IsTarget() || c.a != 255 || (c.r == 255 && c.g == 255 && c.b == 255)) return false;
@@ -271,6 +292,7 @@ void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Ve
                         Color color) {
     if (_impl->ClippedAway()) return;
     if (texture != nullptr && !_impl->Usable(*texture, this)) return;
+    if (OutsideDrawingArea(corners)) return;
     const SDL_Color c = sdlsupport::ToSdlColor(color);
     float u0 = 0.0f;
     float v0 = 0.0f;

@@ -56,7 +56,7 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 
 void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& visit) {
     if (!object.activeInHierarchy()) return;
-    if (auto* rt = dynamic_cast<RectTransform*>(&object.transform())) rt->SyncPlacement();
+    if (RectTransform* rt = RectTransform::Of(object.transform())) rt->SyncPlacement();
     for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
         if (!group->isActiveAndEnabled()) continue;
         state.alpha *= group->alpha;

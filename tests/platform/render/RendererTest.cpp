@@ -244,6 +244,36 @@ TEST_F(RendererTest, ClipsNestByIntersection) {
     EXPECT_EQ(At(0, 0), (Rgba{255, 0, 0, 255}));
 }
 
+// Quads wholly outside the clip are skipped before SDL sees them; one that
+// reaches a single row or column into it still draws there.
+TEST_F(RendererTest, QuadsReachingIntoTheClipByAPixelStillDraw) {
+    struct Case {
+        const char* what;
+        Corners corners;
+        int x, y;  // the pixel it must reach
+    };
+    const Case cases[] = {
+        {"from the left", Square(-20, 15, 31), 10, 20},
+        {"from the right", Square(29, 15, 30), 29, 20},
+        {"from above", Square(15, -20, 31), 20, 10},
+        {"from below", Square(15, 29, 30), 20, 29},
+    };
+    // As many texels as pixels: a sliver of a few texels stretched wide can
+    // clip to no texel at all in SDL.
+    auto texture = Texture::FromImage(*renderer, testutil::Solid(30, 30, {255, 255, 255, 255}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Texture* t :
+             {static_cast<const Texture*>(nullptr), static_cast<const Texture*>(texture.get())}) {
+            renderer->Clear(BLACK);
+            renderer->PushClip({10, 10, 20, 20});
+            renderer->DrawQuad(t, {0, 0, 30, 30}, c.corners, WHITE);
+            renderer->PopClip();
+            EXPECT_EQ(At(c.x, c.y), (Rgba{255, 255, 255, 255}));
+        }
+    }
+}
+
 TEST_F(RendererTest, DisjointClipsDrawNothingAtAll) {
     auto texture = Texture::FromImage(*renderer, testutil::Solid(2, 2, {255, 255, 255, 255}));
     renderer->PushClip({0, 0, 10, 10});
