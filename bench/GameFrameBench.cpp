@@ -3,7 +3,10 @@
 // framebuffer — the slowest renderer the game can end up on. At 60 frames a
 // second a frame has 16.7 ms. Three screens: the menu (a tinted full-screen
 // background), the play screen in chords mode with a finger strumming, and
-// the same screen with the effects popup open over the blurred game.
+// the same screen with the effects popup open over the blurred game. The
+// reference, run alongside, is a fixed amount of drawing that nothing in the
+// game changes: a frame's figure over it says more than either alone on a
+// machine whose load varies.
 #include <benchmark/benchmark.h>
 
 #include "TempDataDir.h"
@@ -11,7 +14,9 @@
 #include "game/GameManager.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/backend/MainLoop.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -105,5 +110,23 @@ void BM_GameFrameWithBlurredPopup(benchmark::State& state) {
     Frames(state, Screen::ChordsWithEffects);
 }
 BENCHMARK(BM_GameFrameWithBlurredPopup)->Unit(benchmark::kMillisecond);
+
+// The reference: one opaque picture of the framebuffer's size copied over it
+// with blending, ten times, in the same software renderer.
+void BM_ReferenceTenScreenCopies(benchmark::State& state) {
+    auto renderer = platform::Renderer::Software(1280, 720);
+    platform::Bitmap image(1280, 720);
+    for (std::size_t i = 0; i < image.Bytes().size(); ++i)
+        image.Bytes()[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 7) % 251);
+    auto texture = platform::Texture::FromImage(*renderer, image);
+    const std::array<platform::Vec2, 4> corners{
+        {{0.0f, 0.0f}, {1280.0f, 0.0f}, {1280.0f, 720.0f}, {0.0f, 720.0f}}};
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            renderer->DrawQuad(texture.get(), {0, 0, 1280, 720}, corners, {1, 1, 1, 1});
+        renderer->Present();
+    }
+}
+BENCHMARK(BM_ReferenceTenScreenCopies)->Unit(benchmark::kMillisecond);
 
 }  // namespace
