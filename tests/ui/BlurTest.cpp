@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/render/Bitmap.h"
@@ -199,6 +200,7 @@ class PopupBlurScreenTest : public PopupBlurTest {
     void SetUp() override {
         PopupBlurTest::SetUp();
         platform::Canvas* screens = MakeCanvas("Screens", 0);
+        screenCanvas = screens;
         Box(&screens->gameObject(), {640, 0}, {640, 720}, WHITE);  // right half white
         platform::Canvas* popupCanvas = MakeCanvas("Popups", 10);
         first->SetParent(&popupCanvas->gameObject());
@@ -215,6 +217,27 @@ class PopupBlurScreenTest : public PopupBlurTest {
         return renderer->ReadPixels();
     }
 
+    // A plain shade over the screen but for its lowest 60 pixels, on the
+    // popup itself: the first thing the popups' canvas draws.
+    platform::Image* ShadeOnPopup(Color color) {
+        auto* rt = first->AddComponent<platform::RectTransform>();
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta({1280, 660});
+        rt->SetAnchoredPosition({0, 60});
+        auto* image = first->AddComponent<platform::Image>();
+        image->color = color;
+        return image;
+    }
+
+    // The screen as a renderer that has kept nothing draws it.
+    static platform::Bitmap Fresh() {
+        auto other = platform::Renderer::Software(1280, 720);
+        platform::Canvas::RenderScreen(*other);
+        other->Present();
+        return other->ReadPixels();
+    }
+
     static int Ramp(const platform::Bitmap& image, int from, int to, int y) {
         int between = 0;
         for (int x = from; x <= to; ++x) {
@@ -225,6 +248,7 @@ class PopupBlurScreenTest : public PopupBlurTest {
     }
 
     std::unique_ptr<platform::Renderer> renderer;
+    platform::Canvas* screenCanvas = nullptr;
 };
 
 TEST_F(PopupBlurScreenTest, OnlyWhatLiesBelowThePopupsIsBlurred) {
@@ -242,6 +266,61 @@ TEST_F(PopupBlurScreenTest, OnlyWhatLiesBelowThePopupsIsBlurred) {
     first->SetActive(false);
     platform::Bitmap again = Screen();
     EXPECT_EQ(Ramp(again, 630, 650, 100), 0);
+}
+
+// While the popup stays open the blurred screen is kept, and made again when
+// what lies below the popup changes.
+TEST_F(PopupBlurScreenTest, TheKeptBackdropFollowsChangesBelowThePopup) {
+    platform::Image* box = Box(&screenCanvas->gameObject(), {100, 100}, {200, 200}, WHITE);
+    platform::Image* shade = ShadeOnPopup(BLACK.WithAlpha(0.35f));
+    first->SetActive(true);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a colour",
+         [&] {
+             box->color = {0.2f, 0.9f, 0.4f, 1.0f};
+         }},
+        {"a move",
+         [&] {
+             box->rectTransform().SetAnchoredPosition({300, 50});
+         }},
+        {"a new picture (a toast)",
+         [&] {
+             Box(&screenCanvas->gameObject(), {20, 600}, {400, 60}, WHITE);
+         }},
+        {"one gone", [&] { box->gameObject().SetActive(false); }},
+        {"the popup's shade fading", [&] { shade->color = BLACK.WithAlpha(0.2f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen();  // kept
+        c.change();
+        const platform::Bitmap shown = Screen();
+        EXPECT_TRUE(shown.Bytes() == Fresh().Bytes());
+    }
+}
+
+// The popup's plain shade is drawn once onto the kept backdrop rather than
+// every frame on the screen: the same bytes as a shade drawn over it all.
+TEST_F(PopupBlurScreenTest, APopupsShadeOnTheKeptBackdropGivesTheSameBytes) {
+    const Color shadeColour = BLACK.WithAlpha(0.35f);
+    platform::Image* shade = ShadeOnPopup(shadeColour);
+    first->SetActive(true);
+    shade->SetEnabled(false);
+    Screen();
+    // The popup's panel is black, so a shade over it changes nothing there.
+    renderer->DrawQuad(nullptr, {}, {{{0, 0}, {1280, 0}, {1280, 660}, {0, 660}}}, shadeColour);
+    renderer->Present();
+    const platform::Bitmap expected = renderer->ReadPixels();
+    shade->SetEnabled(true);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(Screen().Bytes() == expected.Bytes());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +62,21 @@ struct Renderer::Impl {
     std::vector<Uint8> blurIn;
     std::vector<Uint8> blurOut;
     std::vector<Uint8> blurRow;
+    // Tinted full-target draws of textures with the tint baked in, by
+    // texture: a draw is baked once it repeats (one that changes every
+    // frame, such as a fade, is not worth a copy each frame). The most
+    // recent few per texture.
+    struct Baked {
+        SDL_Vertex vertices[4]{};
+        int width = 0;  // of the target
+        int height = 0;
+        std::unique_ptr<Texture> copy;  // nullptr: seen once, or refused
+        bool refused = false;           // not opaque: the blend would differ
+        std::uint64_t lastUse = 0;
+    };
+    static constexpr std::size_t MAX_BAKED = 4;
+    std::unordered_map<const Texture*, std::vector<Baked>> baked;
+    std::uint64_t bakeClock = 0;
 
     std::vector<SDL_Rect>& Clips() { return target != nullptr ? targetClips : windowClips; }
     // True when the clip stack leaves nothing to draw on.
@@ -177,10 +193,106 @@ void Renderer::Clear(Color color) {
     SDL_RenderClear(_impl->sdl);
 }
 
+bool Renderer::OutsideDrawingArea(const std::array<Vec2, 4>& corners) const {
+    float x0 = corners[0].x;
+    float x1 = x0;
+    float y0 = corners[0].y;
+    float y1 = y0;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    SDL_Rect area{0, 0, Width(), Height()};
+    const std::vector<SDL_Rect>& clips = _impl->Clips();
+    if (!clips.empty()) area = clips.back();
+    // A pixel of slack on every side: what SDL rounds onto an edge still
+    // goes to SDL.
+    return x1 < static_cast<float>(area.x) - 1.0f || y1 < static_cast<float>(area.y) - 1.0f ||
+           x0 > static_cast<float>(area.x + area.w) + 1.0f ||
+           y0 > static_cast<float>(area.y + area.h) + 1.0f;
+}
+
+bool Renderer::DrawBakedCover(const Texture& texture, const SDL_Vertex (&vertices)[4]) {
+    const SDL_Color c = vertices[0].color;
+    if (texture.IsTarget() || c.a != 255 || (c.r == 255 && c.g == 255 && c.b == 255)) return false;
+    const int w = Width();
+    const int h = Height();
+    // Only a quad over the whole target, unclipped: then the copy is the
+    // whole picture and is drawn unscaled.
+    const std::vector<SDL_Rect>& clips = _impl->Clips();
+    if (!clips.empty() &&
+        !(clips.back().x <= 0 && clips.back().y <= 0 && clips.back().x + clips.back().w >= w &&
+          clips.back().y + clips.back().h >= h)) {
+        return false;
+    }
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    if (!(vertices[0].position.x <= 0.0f && vertices[0].position.y <= 0.0f &&
+          vertices[2].position.x >= fw && vertices[2].position.y >= fh &&
+          vertices[1].position.y == vertices[0].position.y &&
+          vertices[3].position.x == vertices[0].position.x &&
+          vertices[1].position.x == vertices[2].position.x &&
+          vertices[3].position.y == vertices[2].position.y)) {
+        return false;
+    }
+    std::vector<Impl::Baked>& entries = _impl->baked[&texture];
+    auto entry = std::find_if(entries.begin(), entries.end(), [&](const Impl::Baked& b) {
+        return b.width == w && b.height == h &&
+               std::memcmp(b.vertices, vertices, sizeof b.vertices) == 0;
+    });
+    if (entry == entries.end()) {
+        if (entries.size() >= Impl::MAX_BAKED) {
+            entries.erase(std::min_element(
+                entries.begin(), entries.end(),
+                [](const Impl::Baked& a, const Impl::Baked& b) { return a.lastUse < b.lastUse; }));
+        }
+        Impl::Baked seen;
+        std::memcpy(seen.vertices, vertices, sizeof seen.vertices);
+        seen.width = w;
+        seen.height = h;
+        seen.lastUse = ++_impl->bakeClock;
+        entries.push_back(std::move(seen));
+        return false;
+    }
+    entry->lastUse = ++_impl->bakeClock;
+    if (entry->refused) return false;
+    if (!entry->copy) {
+        entry->refused = true;  // unless it is made and turns out opaque
+        std::unique_ptr<Texture> copy = Texture::CreateTarget(*this, w, h);
+        if (!copy) return false;
+        // SDL's own tinted draw, without blending: over opaque texels a
+        // blended draw writes exactly these bytes.
+        static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
+        SDL_Texture* sdlTexture = texture.Sdl();
+        SDL_SetRenderTarget(_impl->sdl, copy->Sdl());
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_NONE);
+        const bool drawn = SDL_RenderGeometry(_impl->sdl, sdlTexture, vertices, 4, INDICES, 6) == 0;
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+        std::vector<Uint8> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        const bool read = drawn && SDL_RenderReadPixels(_impl->sdl, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                                        pixels.data(), w * 4) == 0;
+        SDL_SetRenderTarget(_impl->sdl, _impl->target != nullptr ? _impl->target->Sdl() : nullptr);
+        ApplyClip();
+        if (!read) return false;
+        for (std::size_t a = 3; a < pixels.size(); a += 4)
+            if (pixels[a] != 255) return false;
+        entry->refused = false;
+        entry->copy = std::move(copy);
+    }
+    SDL_Texture* baked = entry->copy->Sdl();
+    SDL_SetTextureBlendMode(baked, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_impl->sdl, baked, nullptr, nullptr);
+    SDL_SetTextureBlendMode(baked, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
 void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Vec2, 4>& corners,
                         Color color) {
     if (_impl->ClippedAway()) return;
     if (texture != nullptr && !_impl->Usable(*texture, this)) return;
+    if (OutsideDrawingArea(corners)) return;
     const SDL_Color c = sdlsupport::ToSdlColor(color);
     float u0 = 0.0f;
     float v0 = 0.0f;
@@ -202,6 +314,10 @@ void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Ve
         {{corners[2].x, corners[2].y}, c, {u1, v1}},
         {{corners[3].x, corners[3].y}, c, {u0, v1}},
     };
+    // The software renderer's tinted copy is many times slower than a plain
+    // one: a tinted picture over the whole target is drawn from a copy with
+    // the tint baked in once it repeats.
+    if (texture != nullptr && _impl->software && DrawBakedCover(*texture, vertices)) return;
     static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
     if (SDL_RenderGeometry(_impl->sdl, texture != nullptr ? texture->Sdl() : nullptr, vertices, 4,
                            INDICES, 6) != 0 &&
@@ -411,6 +527,8 @@ void Renderer::Adopt(Texture& texture) {
 
 void Renderer::Release(Texture& texture) {
     _impl->textures.erase(&texture);
+    // Taken out first: the copies release themselves as they go.
+    if (auto node = _impl->baked.extract(&texture); !node.empty()) node.mapped().clear();
     if (_impl->target == &texture) {
         SDL_SetRenderTarget(_impl->sdl, nullptr);
         _impl->target = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/render/Rect.h"
 
 struct SDL_Renderer;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace platform {
@@ -87,6 +88,13 @@ class Renderer {
     // Clears a new render target to transparent black.
     void Blank(Texture& target);
     void ApplyClip();
+    // The quad with `corners` lies wholly outside the current clip rect (or
+    // the target without one): drawing it could change no pixel. NaN
+    // corners count as inside (SDL decides).
+    bool OutsideDrawingArea(const std::array<Vec2, 4>& corners) const;
+    // Draws the tinted quad `vertices` of `texture` from a baked copy when
+    // it covers the whole target and such a copy exists; false: not drawn.
+    bool DrawBakedCover(const Texture& texture, const SDL_Vertex (&vertices)[4]);
     std::unique_ptr<Impl> _impl;
 };
 

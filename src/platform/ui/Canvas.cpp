@@ -10,7 +10,9 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/CanvasBackdrop.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Digest.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 
@@ -39,6 +41,45 @@ Texture* BackdropPictureFor(Renderer& renderer) {
     return picture.get();
 }
 
+// What the backdrop pass made of the lower canvases, with the plain shades
+// that open the upper canvases (a popup's dimmer) drawn on it, kept while
+// neither changes: while a popup is open the screen below it stands still,
+// and blurring it again every frame would cost most of the frame.
+struct KeptBackdrop {
+    std::unique_ptr<Texture> image;
+    bool valid = false;
+    CanvasBackdrop* pass = nullptr;
+    std::size_t below = 0;   // digest of what the lower canvases draw
+    std::size_t shades = 0;  // digest of the shades drawn on it
+};
+
+KeptBackdrop& Kept() {
+    static KeptBackdrop kept;
+    return kept;
+}
+
+// What the graphic draws there: which graphic, its place on the screen, its
+// colour, its clip and its look.
+void AddDrawn(Digest& digest, Graphic& graphic, const DrawState& state) {
+    const Rect r = graphic.rectTransform().GetRect();
+    digest.Add(&graphic).Add(graphic.DrawColor(state)).Add(graphic.LookKey());
+    if (const auto corners = graphic.rectTransform().QuadToScreen(
+            {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
+             Vec2{r.x, r.y + r.height}})) {
+        for (const Vec2& p : *corners) digest.Add(p.x).Add(p.y);
+    }
+    if (state.clip)
+        digest.Add(state.clip->x).Add(state.clip->y).Add(state.clip->width).Add(state.clip->height);
+}
+
+// A plain colour (an Image without a sprite), unclipped: drawn on the kept
+// backdrop, which then replaces the whole screen, it gives the same pixels
+// as drawn on the screen over it.
+bool IsShade(Graphic& graphic, const DrawState& state) {
+    const auto* image = dynamic_cast<const Image*>(&graphic);
+    return image && !image->sprite && !state.clip;
+}
+
 // Every Canvas that exists, so a new screen size reaches them all.
 std::vector<Canvas*>& AllCanvases() {
     static std::vector<Canvas*> all;
@@ -56,7 +97,7 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 
 void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& visit) {
     if (!object.activeInHierarchy()) return;
-    if (auto* rt = dynamic_cast<RectTransform*>(&object.transform())) rt->SyncPlacement();
+    if (RectTransform* rt = RectTransform::Of(object.transform())) rt->SyncPlacement();
     for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
         if (!group->isActiveAndEnabled()) continue;
         state.alpha *= group->alpha;
@@ -124,6 +165,7 @@ Vec2 Canvas::CanvasSize() {
 void Canvas::ResetRunState() {
     SetScreenSize(DEFAULT_SCREEN_WIDTH, DEFAULT_SCREEN_HEIGHT);
     backdrop = nullptr;
+    Kept() = {};
 }
 
 RectTransform& Canvas::rectTransform() {
@@ -172,6 +214,7 @@ void Canvas::VisitRoots(const GraphicVisitor& visit, const std::function<bool(in
 
 void Canvas::SetBackdrop(CanvasBackdrop* pass) {
     backdrop = pass;
+    Kept().valid = false;  // a pass made where a gone one was must not find its picture
 }
 
 CanvasBackdrop* Canvas::Backdrop() {
@@ -181,31 +224,78 @@ CanvasBackdrop* Canvas::Backdrop() {
 void Canvas::RenderScreen(Renderer& renderer) {
     renderer.SetTarget(nullptr);
     CanvasBackdrop* pass = backdrop;
+    KeptBackdrop& kept = Kept();
     Texture* picture = pass && pass->BackdropActive() ? BackdropPictureFor(renderer) : nullptr;
     if (!picture) {
+        kept.valid = false;
         renderer.Clear(STAGE);
         RenderAll(renderer);
         return;
     }
     const int split = pass->BackdropSortOrder();
-    renderer.SetTarget(picture);
-    renderer.Clear(STAGE);
-    RenderRoots(renderer, [split](int order) { return order < split; });
+    const auto below = [split](int order) { return order < split; };
+    const auto above = [split](int order) { return order >= split; };
+    Digest belowDigest;
+    VisitRoots([&](Graphic& g, const DrawState& state) { AddDrawn(belowDigest, g, state); }, below);
+    // The shades that open the upper canvases.
+    std::vector<std::pair<Graphic*, DrawState>> shades;
+    bool leading = true;
+    VisitRoots(
+        [&](Graphic& g, const DrawState& state) {
+            leading = leading && IsShade(g, state);
+            if (leading) shades.emplace_back(&g, state);
+        },
+        above);
+    Digest shadeDigest;
+    for (const auto& [g, state] : shades) AddDrawn(shadeDigest, *g, state);
+
+    if (!kept.image || kept.image->Owner() != &renderer ||
+        kept.image->Width() != picture->Width() || kept.image->Height() != picture->Height()) {
+        kept.image = Texture::CreateTarget(renderer, picture->Width(), picture->Height());
+        kept.valid = false;
+    }
+    if (!kept.image) {  // drawn straight onto the screen, as without keeping
+        renderer.SetTarget(picture);
+        renderer.Clear(STAGE);
+        RenderRoots(renderer, below);
+        renderer.SetTarget(nullptr);
+        pass->RenderImage(renderer, *picture, nullptr);
+        renderer.SetTarget(nullptr);
+        RenderRoots(renderer, above);
+        return;
+    }
+    const bool belowChanged = !kept.valid || kept.pass != pass || kept.below != belowDigest.Value();
+    if (belowChanged) {
+        renderer.SetTarget(picture);
+        renderer.Clear(STAGE);
+        RenderRoots(renderer, below);
+    }
+    if (belowChanged || kept.shades != shadeDigest.Value()) {
+        renderer.SetTarget(nullptr);
+        pass->RenderImage(renderer, *picture, kept.image.get());
+        renderer.SetTarget(kept.image.get());
+        for (const auto& [g, state] : shades) g->Render(renderer, state);
+        kept = {std::move(kept.image), true, pass, belowDigest.Value(), shadeDigest.Value()};
+    }
     renderer.SetTarget(nullptr);
-    pass->RenderImage(renderer, *picture, nullptr);
-    renderer.SetTarget(nullptr);
-    RenderRoots(renderer, [split](int order) { return order >= split; });
+    renderer.Blit(*kept.image);
+    RenderRoots(renderer, above, shades.size());
 }
 
 void Canvas::RenderAll(Renderer& renderer) {
     RenderRoots(renderer, [](int) { return true; });
 }
 
-void Canvas::RenderRoots(Renderer& renderer, const std::function<bool(int)>& include) {
+void Canvas::RenderRoots(Renderer& renderer, const std::function<bool(int)>& include,
+                         std::size_t skip) {
     // One pushed clip at a time, already intersected down the tree.
     std::optional<Rect> pushed;
     VisitRoots(
         [&](Graphic& graphic, const DrawState& state) {
+            if (skip > 0) {  // drawn already (unclipped)
+                --skip;
+                return;
+            }
             if (state.clip != pushed) {
                 if (pushed) renderer.PopClip();
                 if (state.clip) renderer.PushClip(*state.clip);

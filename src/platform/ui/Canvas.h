@@ -78,8 +78,10 @@ class Canvas : public Component {
     void OnCreate() override;
 
   private:
-    // Draws the active root canvases for which `include(sortOrder)` holds.
-    static void RenderRoots(Renderer& renderer, const std::function<bool(int)>& include);
+    // Draws the active root canvases for which `include(sortOrder)` holds,
+    // leaving out the first `skip` graphics.
+    static void RenderRoots(Renderer& renderer, const std::function<bool(int)>& include,
+                            std::size_t skip = 0);
     static void VisitRoots(const GraphicVisitor& visit, const std::function<bool(int)>& include);
     void ApplyScreen();
     bool _created = false;

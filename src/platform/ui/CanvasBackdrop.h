@@ -14,6 +14,16 @@ class Texture;
 // screen's size (cleared to the stage colour first), hands that picture to
 // RenderImage to draw onto the screen, and then draws the remaining
 // canvases on top as usual. Otherwise the screen is drawn directly.
+//
+// RenderImage's picture is kept (drawn into a texture of the screen's size
+// and copied to the screen each frame) and made again only when what the
+// lower canvases draw changes — a graphic's place on the screen, drawn
+// colour, clip or look (Graphic::LookKey), one appearing or going — or the
+// screen's size, the renderer or the pass changes. The plain unclipped
+// colours (Images without a sprite, a popup's dimmer) that open the upper
+// canvases are drawn onto the kept picture too, again only when they
+// change, and not again on the screen. RenderImage must therefore depend
+// on nothing but its source while BackdropActive() holds.
 class CanvasBackdrop {
   public:
     virtual bool BackdropActive() const = 0;

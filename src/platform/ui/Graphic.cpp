@@ -53,14 +53,12 @@ Vec2 Graphic::PixelsPerUnit() const {
 
 void Graphic::DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
                             Color drawColor) const {
-    RectTransform& rt = rectTransform();
-    const std::optional<Vec2> tl = rt.LocalToScreen({local.x, local.y + local.height});
-    const std::optional<Vec2> tr =
-        rt.LocalToScreen({local.x + local.width, local.y + local.height});
-    const std::optional<Vec2> br = rt.LocalToScreen({local.x + local.width, local.y});
-    const std::optional<Vec2> bl = rt.LocalToScreen({local.x, local.y});
-    if (!tl || !tr || !br || !bl) return;
-    renderer.DrawQuad(texture, source, {*tl, *tr, *br, *bl}, drawColor);
+    const std::optional<std::array<Vec2, 4>> corners = rectTransform().QuadToScreen(
+        std::array<Vec2, 4>{Vec2{local.x, local.y + local.height},
+                            Vec2{local.x + local.width, local.y + local.height},
+                            Vec2{local.x + local.width, local.y}, Vec2{local.x, local.y}});
+    if (!corners) return;
+    renderer.DrawQuad(texture, source, *corners, drawColor);
 }
 
 }  // namespace platform

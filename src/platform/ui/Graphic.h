@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 
 #include "platform/math/Color.h"
@@ -42,6 +43,10 @@ class Graphic : public Component {
     virtual bool IsRaycastLocationValid(Vec2 screenPoint);
 
     virtual void Render(Renderer& renderer, const DrawState& state) = 0;
+    // A digest of what, besides its rect's place and its drawn colour,
+    // decides how it looks (picture, text, layout settings): a change of it
+    // is a change of the picture.
+    virtual std::size_t LookKey() const = 0;
 
     // The colour to draw with under `state` (see above).
     Color DrawColor(const DrawState& state) const;

@@ -7,6 +7,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Digest.h"
 #include "platform/ui/RectTransform.h"
 
 namespace platform {
@@ -112,6 +113,21 @@ void Image::Render(Renderer& renderer, const DrawState& state) {
                           q.texels.width * kx, q.texels.height * ky};
         DrawLocalQuad(renderer, texture, source, q.local, c);
     }
+}
+
+std::size_t Image::LookKey() const {
+    Digest d;
+    d.Add(sprite.get())
+        .Add(static_cast<std::uint64_t>(type))
+        .Add(static_cast<std::uint64_t>(preserveAspect));
+    if (sprite) {
+        d.Add(sprite->rect.x).Add(sprite->rect.y).Add(sprite->rect.width).Add(sprite->rect.height);
+        d.Add(sprite->border.left)
+            .Add(sprite->border.bottom)
+            .Add(sprite->border.right)
+            .Add(sprite->border.top);
+    }
+    return d.Value();
 }
 
 }  // namespace platform

@@ -40,6 +40,7 @@ class Image : public Graphic {
     std::vector<Quad> ComputeQuads() const;
 
     void Render(Renderer& renderer, const DrawState& state) override;
+    std::size_t LookKey() const override;
 };
 
 }  // namespace platform

@@ -1,11 +1,24 @@
 #include "platform/ui/RectTransform.h"
 
-#include <vector>
+#include <typeinfo>
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 
 namespace platform {
+
+RectTransform* RectTransform::Of(Transform& transform) {
+    // The class is final, so its exact type says it all (cheaper than a cast
+    // that searches the hierarchy, on every placement of every frame).
+    return typeid(transform) == typeid(RectTransform) ? static_cast<RectTransform*>(&transform)
+                                                      : nullptr;
+}
+
+const RectTransform* RectTransform::Of(const Transform& transform) {
+    return typeid(transform) == typeid(RectTransform)
+               ? static_cast<const RectTransform*>(&transform)
+               : nullptr;
+}
 
 void RectTransform::SetAnchorMin(Vec2 v) {
     _anchorMin = v;
@@ -94,23 +107,39 @@ std::optional<Vec2> RectTransform::LocalToScreen(Vec2 localPoint) {
     return Vec2{world.x, static_cast<float>(Canvas::ScreenHeight()) - world.y};
 }
 
+std::optional<std::array<Vec2, 4>> RectTransform::QuadToScreen(
+    const std::array<Vec2, 4>& localPoints) {
+    if (!RootCanvas()) return std::nullopt;
+    SyncPlacement();
+    const float height = static_cast<float>(Canvas::ScreenHeight());
+    std::array<Vec2, 4> screen;
+    for (std::size_t i = 0; i < localPoints.size(); ++i) {
+        const Vec3 world = TransformPoint({localPoints[i].x, localPoints[i].y, 0.0f});
+        screen[i] = {world.x, height - world.y};
+    }
+    return screen;
+}
+
 bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) {
     const std::optional<Vec2> local = ScreenToLocal(screenPoint);
     return local && GetRect().Contains(*local);
 }
 
+void RectTransform::SyncDown(GameObject* object) {
+    if (!object) return;
+    SyncDown(object->parent());
+    if (RectTransform* rt = Of(object->transform())) rt->SyncSelf();
+}
+
 void RectTransform::SyncPlacement() {
-    std::vector<RectTransform*> chain;
-    for (GameObject* o = &gameObject(); o; o = o->parent()) {
-        if (auto* rt = dynamic_cast<RectTransform*>(&o->transform())) chain.push_back(rt);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SyncSelf();
+    SyncDown(gameObject().parent());
+    SyncSelf();
 }
 
 Rect RectTransform::ParentRect() const {
     const GameObject* parent = gameObject().parent();
     if (!parent) return {};
-    const auto* rt = dynamic_cast<const RectTransform*>(&parent->transform());
+    const RectTransform* rt = Of(parent->transform());
     return rt ? rt->GetRect() : Rect{};
 }
 

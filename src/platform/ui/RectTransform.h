@@ -29,10 +29,14 @@ class Canvas;
 //
 // Screen points are output pixels, x right, y down, origin top left; they
 // map to the canvas through its scale (see Canvas).
-class RectTransform : public Transform {
+class RectTransform final : public Transform {
   public:
     RectTransform() = default;
     RectTransform(const RectTransform&) = default;
+
+    // `transform` as a RectTransform, or nullptr when it is a plain one.
+    static RectTransform* Of(Transform& transform);
+    static const RectTransform* Of(const Transform& transform);
 
     Vec2 AnchorMin() const { return _anchorMin; }
     void SetAnchorMin(Vec2 v);
@@ -65,6 +69,9 @@ class RectTransform : public Transform {
     std::optional<Vec2> ScreenToLocal(Vec2 screenPoint);
     // A local point as a screen point; nullopt when under no canvas.
     std::optional<Vec2> LocalToScreen(Vec2 localPoint);
+    // Several local points at once (one placement for all): the same values
+    // as LocalToScreen of each.
+    std::optional<std::array<Vec2, 4>> QuadToScreen(const std::array<Vec2, 4>& localPoints);
     // The screen point contains test for this rect.
     bool ContainsScreenPoint(Vec2 screenPoint);
 
@@ -78,6 +85,9 @@ class RectTransform : public Transform {
     // Where the pivot goes for anchoredPosition (0,0), in the parent's space.
     Vec2 ReferencePoint() const;
     void SyncSelf();
+    // The rect transforms from the root down to `object`, each brought in
+    // line with its parent's rect.
+    static void SyncDown(GameObject* object);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

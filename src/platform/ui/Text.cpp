@@ -6,6 +6,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/ui/Digest.h"
 #include "platform/ui/RectTransform.h"
 
 namespace platform {
@@ -65,6 +66,14 @@ void Text::Render(Renderer& renderer, const DrawState& state) {
             DrawLocalQuad(renderer, texture, source, local, StyleColor(segment.style, base));
         }
     }
+}
+
+std::size_t Text::LookKey() const {
+    // RichText's markup is in `text` too.
+    Digest d;
+    d.Add(text).Add(font).Add(fontSize).Add(static_cast<std::uint64_t>(alignment));
+    d.Add(static_cast<std::uint64_t>(wordWrap)).Add(lineSpacing);
+    return d.Value();
 }
 
 }  // namespace platform

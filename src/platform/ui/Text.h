@@ -33,6 +33,7 @@ class Text : public Graphic {
     float lineSpacing = 1.0f;
 
     void Render(Renderer& renderer, const DrawState& state) override;
+    std::size_t LookKey() const override;
 
     // The text laid out in the rect: lines with their segments (pixel
     // widths), each line's top-left corner in local canvas units, and the

@@ -142,6 +142,81 @@ TEST_F(RendererTest, QuadCornersGoTopLeftTopRightBottomRightBottomLeft) {
     EXPECT_EQ(At(10, 10), (Rgba{0, 0, 255, 255}));      // bottom left texel: top left
 }
 
+// A tinted picture over the whole target is drawn from a copy with the tint
+// baked in once the draw repeats; every draw must give the bytes of SDL's
+// own tinted draw, baked or not (translucent texels, a translucent tint, a
+// quad short of the target or a clip keep the tinted draw).
+TEST_F(RendererTest, ABakedTintDrawsTheBytesOfTheTintedDraw) {
+    const auto picture = [](bool opaque) {
+        Bitmap image(16, 16);
+        const auto byte = [](int v) { return static_cast<float>(v % 256) / 255.0f; };
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.SetPixel(x, y,
+                               {byte(x * 17), byte(y * 16 + 3), byte(x * y * 7 + 11),
+                                opaque ? 1.0f : byte(255 - x * 9 - y * 4)});
+        return image;
+    };
+    Bitmap background(WIDTH, HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            background.SetPixel(
+                x, y, {static_cast<float>(x) / 63.0f, static_cast<float>(y) / 63.0f, 0.5f, 1.0f});
+    const Color dark{0.32f, 0.32f, 0.34f, 1.0f};
+    struct Case {
+        const char* what;
+        bool opaque;
+        Corners corners;
+        Color tint;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"opaque, stretched over the target", true, Square(0, 0, 64), dark, false},
+        {"opaque, past the target's edges", true, Square(-3.5f, -2.25f, 70.5f), dark, false},
+        {"translucent texels", false, Square(0, 0, 64), dark, false},
+        {"translucent tint", true, Square(0, 0, 64), dark.WithAlpha(0.5f), false},
+        {"short of the target", true, Square(3, 3, 40), {0.9f, 0.1f, 0.5f, 1.0f}, false},
+        {"clipped", true, Square(0, 0, 64), dark, true},
+        {"turned", true, {{{40, 2}, {60, 40}, {22, 60}, {2, 22}}}, dark, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap image = picture(c.opaque);
+        // What SDL draws with the tint as the vertex colour.
+        auto reference = Renderer::Software(WIDTH, HEIGHT);
+        auto refTexture = Texture::FromImage(*reference, image);
+        auto refBackground = Texture::FromImage(*reference, background);
+        ASSERT_NE(refTexture, nullptr);
+        reference->Blit(*refBackground);
+        if (c.clipped) reference->PushClip({4, 4, 50, 50});
+        const SDL_Color tint{static_cast<Uint8>(std::lround(c.tint.r * 255)),
+                             static_cast<Uint8>(std::lround(c.tint.g * 255)),
+                             static_cast<Uint8>(std::lround(c.tint.b * 255)),
+                             static_cast<Uint8>(std::lround(c.tint.a * 255))};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        SDL_Vertex vertices[4];
+        for (int i = 0; i < 4; ++i)
+            vertices[i] = {{c.corners[i].x, c.corners[i].y}, tint, {uv[i][0], uv[i][1]}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_EQ(SDL_RenderGeometry(reference->Sdl(), refTexture->Sdl(), vertices, 4, indices, 6),
+                  0);
+        reference->Present();
+        const Bitmap expected = reference->ReadPixels();
+
+        auto texture = Texture::FromImage(*renderer, image);
+        auto behind = Texture::FromImage(*renderer, background);
+        for (int draw = 0; draw < 3; ++draw) {  // the first draw only notes the tint
+            SCOPED_TRACE(draw);
+            renderer->Blit(*behind);
+            if (c.clipped) renderer->PushClip({4, 4, 50, 50});
+            renderer->DrawQuad(texture.get(), {0, 0, 16, 16}, c.corners, c.tint);
+            if (c.clipped) renderer->PopClip();
+            renderer->Present();
+            EXPECT_TRUE(renderer->ReadPixels().Bytes() == expected.Bytes());
+        }
+    }
+}
+
 TEST_F(RendererTest, ClipsNestByIntersection) {
     auto fillAll = [&](Color c) { renderer->FillRect({0, 0, 64, 64}, c); };
     renderer->PushClip({10, 10, 20, 20});
@@ -167,6 +242,36 @@ TEST_F(RendererTest, ClipsNestByIntersection) {
     EXPECT_TRUE(log.Contains({"PopClip"}));
     fillAll(RED);
     EXPECT_EQ(At(0, 0), (Rgba{255, 0, 0, 255}));
+}
+
+// Quads wholly outside the clip are skipped before SDL sees them; one that
+// reaches a single row or column into it still draws there.
+TEST_F(RendererTest, QuadsReachingIntoTheClipByAPixelStillDraw) {
+    struct Case {
+        const char* what;
+        Corners corners;
+        int x, y;  // the pixel it must reach
+    };
+    const Case cases[] = {
+        {"from the left", Square(-20, 15, 31), 10, 20},
+        {"from the right", Square(29, 15, 30), 29, 20},
+        {"from above", Square(15, -20, 31), 20, 10},
+        {"from below", Square(15, 29, 30), 20, 29},
+    };
+    // As many texels as pixels: a sliver of a few texels stretched wide can
+    // clip to no texel at all in SDL.
+    auto texture = Texture::FromImage(*renderer, testutil::Solid(30, 30, {255, 255, 255, 255}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Texture* t :
+             {static_cast<const Texture*>(nullptr), static_cast<const Texture*>(texture.get())}) {
+            renderer->Clear(BLACK);
+            renderer->PushClip({10, 10, 20, 20});
+            renderer->DrawQuad(t, {0, 0, 30, 30}, c.corners, WHITE);
+            renderer->PopClip();
+            EXPECT_EQ(At(c.x, c.y), (Rgba{255, 255, 255, 255}));
+        }
+    }
 }
 
 TEST_F(RendererTest, DisjointClipsDrawNothingAtAll) {

@@ -148,6 +148,13 @@ TEST_F(RectTransformTest, ScreenToLocalInvertsLocalToScreenThroughRotationAndSca
         EXPECT_NEAR(back->x, p.x, 1e-3);
         EXPECT_NEAR(back->y, p.y, 1e-3);
     }
+    // Four points at once land exactly where each one does alone (quads are
+    // drawn from these, and a last-bit difference could move a pixel edge).
+    const std::array<Vec2, 4> quad{Vec2{0, 0}, Vec2{10, -20}, Vec2{-33.5f, 12.25f}, Vec2{140, 60}};
+    const auto corners = child->QuadToScreen(quad);
+    ASSERT_TRUE(corners);
+    for (std::size_t i = 0; i < quad.size(); ++i)
+        EXPECT_EQ((*corners)[i], *child->LocalToScreen(quad[i]));
     // A centred rect: the screen centre is its local origin, the top left
     // pixel corner is to the left and above (y up).
     RectTransform* centred =
@@ -172,6 +179,7 @@ TEST_F(RectTransformTest, ScreenToLocalIsEmptyWithoutCanvasOrWithZeroScale) {
         platform::SceneManager::Current().CreateObject("loose")->AddComponent<RectTransform>();
     EXPECT_FALSE(loose->ScreenToLocal({640, 360}));
     EXPECT_FALSE(loose->LocalToScreen({0, 0}));
+    EXPECT_FALSE(loose->QuadToScreen({}));
 }
 
 }  // namespace
