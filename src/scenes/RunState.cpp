@@ -14,6 +14,7 @@
 #include "ui/PitchCorrector.h"
 #include "ui/PlayUI.h"
 #include "ui/PopupManager.h"
+#include "ui/Shell.h"
 #include "ui/Toast.h"
 #include "ui/TweenGroupButton.h"
 #include "ui/UI.h"
@@ -37,6 +38,7 @@ void ResetRunState() {
     ui::PitchCorrector::ResetRunState();
     ui::PlayUI::ResetRunState();
     ui::PopupManager::ResetRunState();
+    ui::Shell::ResetRunState();
     ui::Toast::ResetRunState();
     ui::TweenGroupButton::ResetRunState();
     ads::AdManager::ResetRunState();

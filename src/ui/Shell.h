@@ -19,6 +19,13 @@ class Shell {
     // confirm popup's init().
     static inline std::function<bool()> closePopup;
 
+    // Both slots empty again (tests and fresh runs): a handler left from the
+    // last run would reach the instance of a scene that is gone.
+    static void ResetRunState() {
+        sceneLoading = nullptr;
+        closePopup = nullptr;
+    }
+
     // Runs `sceneLoading` when set.
     static void SceneLoading() {
         if (sceneLoading) sceneLoading();

@@ -27,6 +27,7 @@
 #include "scenes/Scenes.h"
 #include "ui/FX.h"
 #include "ui/PlayUI.h"
+#include "ui/Shell.h"
 
 namespace {
 
@@ -128,6 +129,18 @@ TEST_F(GameSceneReloadThreaded, EveryRunStreamIsBackToItsSubscribersAfterEachLoa
 
     LoadAndRun(EMPTY);
     ExpectSame(before, Counts(), "after the game scene");
+}
+
+// The handlers the scene's components register with the shell go with the
+// run: after a reset neither slot reaches a component of the freed scene.
+TEST_F(GameSceneReloadThreaded, ResetEmptiesTheShellsHandlers) {
+    LoadAndPlayChords();
+    ASSERT_TRUE(ui::Shell::sceneLoading);
+    ASSERT_TRUE(ui::Shell::closePopup);
+
+    gametest::ResetGame();
+    EXPECT_FALSE(ui::Shell::sceneLoading);
+    EXPECT_FALSE(ui::Shell::closePopup);
 }
 
 }  // namespace
