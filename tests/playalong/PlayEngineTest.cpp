@@ -179,6 +179,10 @@ TEST_F(PlayEngineTest, TempoOffsetsApplyToTheSongsOwnTempo) {
         EXPECT_EQ(Midi::MIDIPlayer::midi->bpm, c.bpm) << c.offset;
         EXPECT_NEAR(player->totalTime(), 4.0 * QUARTER * 120 / c.bpm, 4) << c.offset;
     }
+    // A song loaded under an offset is timed with it.
+    ui::FX::tempo.Set(0.25f);
+    Load(FiveNoteSong());
+    EXPECT_EQ(Midi::MIDIPlayer::midi->bpm, 150);
 }
 
 TEST_F(PlayEngineTest, ATempoChangeKeepsThePlaceInTheSong) {
