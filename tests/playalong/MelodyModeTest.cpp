@@ -7,6 +7,7 @@
 
 #include "game/Strings.h"
 #include "playalong/PlayRig.h"
+#include "support/AllocationCounter.h"
 #include "ui/PlayUI.h"
 
 namespace {
@@ -15,12 +16,16 @@ using namespace playtest;
 using GM = Guitar::GameManager;
 using Sounds = std::vector<std::pair<int, int>>;
 
+struct OpenMode : playalong::MelodyMode {
+    using MelodyMode::OnFrame;
+};
+
 class MelodyModeTest : public PlayRig {
   protected:
     void SetUp() override {
         PlayRig::SetUp();
         modeObject = platform::SceneManager::Current().CreateObject("Melody", canvasObject);
-        mode = modeObject->AddComponent<playalong::MelodyMode>();
+        mode = modeObject->AddComponent<OpenMode>();
         Midi::MIDIPlayer::audioEngineOnly.store(true);
         GM::mode.Set(GM::Mode::Melody);
         Load(FiveNoteSong());
@@ -38,7 +43,7 @@ class MelodyModeTest : public PlayRig {
     }
 
     platform::GameObject* modeObject = nullptr;
-    playalong::MelodyMode* mode = nullptr;
+    OpenMode* mode = nullptr;
 };
 
 TEST_F(MelodyModeTest, TheModeIsActiveExactlyInMelody) {
@@ -131,6 +136,25 @@ TEST_F(MelodyModeTest, ReachedDotsShakeTheirStringsAndWaitingDotsLookPlayed) {
         EXPECT_EQ(PlayEngine::dots[i]->image->sprite == played, i < 4) << i;
         EXPECT_FALSE(PlayEngine::dots[i]->played) << i;
     }
+}
+
+// The song playing by itself through its end: the per-frame steps of the
+// engine and the mode mark, report, light and slide without allocating.
+TEST_F(MelodyModeTest, PlayingFramesAllocateNothing) {
+    PlayEngine::onDotPlayed = [](Dot&) {};
+    int restarts = 0;
+    auto watch = PlayEngine::re.Subscribe([&] { ++restarts; });
+    PlayEngine::state.Set(State::Play);
+    long allocations = 0;
+    for (int frame = 0; frame < 200 && restarts == 0; ++frame) {
+        Render(735);
+        testutil::AllocationCounter counter;
+        engine->OnFrame();
+        mode->OnFrame();
+        allocations += counter.Count();
+    }
+    EXPECT_EQ(restarts, 1) << "the song played to its end";
+    EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ inline songtest::Bytes FiveNoteSong() {
                              NoteOff(0, 59), NoteOn(0, 64), NoteOff(480, 64)})});
 }
 
+// The engine with its per-frame step open to the tests that time it alone.
+struct OpenEngine : PlayEngine {
+    using PlayEngine::OnFrame;
+};
+
 class PlayRig : public gametest::StringsRig {
   protected:
     static constexpr float SAMPLE2PIXEL = 0.01f;
@@ -75,7 +80,7 @@ class PlayRig : public gametest::StringsRig {
 
         engineObject = scene.CreateObject("Play", canvasObject);
         engineObject->SetActive(false);
-        engine = engineObject->AddComponent<PlayEngine>();
+        engine = engineObject->AddComponent<OpenEngine>();
         engine->sample2pixel = SAMPLE2PIXEL;
         engine->trackRect = track;
         engine->dotPlaySprite = played;
@@ -168,7 +173,7 @@ class PlayRig : public gametest::StringsRig {
     Midi::Sound* bank = nullptr;
     platform::RectTransform* track = nullptr;
     platform::GameObject* engineObject = nullptr;
-    PlayEngine* engine = nullptr;
+    OpenEngine* engine = nullptr;
     int recordingsCleared = 0;
     std::shared_ptr<platform::Sprite> played = MakeSprite();
     std::shared_ptr<platform::Sprite> unplayed = MakeSprite();
