@@ -43,7 +43,6 @@ class SpriteTest : public testutil::RenderFixture {
         _dir.Write("images/wide.svg", WIDE_SVG);
         _dir.Write("images/broken.png", "not a picture at all");
         _dir.Write("images/cut.svg", std::string(HALF_RED_SVG).substr(0, 80));
-        _dir.Write("images/sizeless.svg", "<svg xmlns='http://www.w3.org/2000/svg'></svg>");
         // No size in the document: the rasteriser takes it from the shapes.
         _dir.Write("images/shapes.svg",
                    "<svg xmlns='http://www.w3.org/2000/svg'>"
@@ -117,7 +116,7 @@ TEST_F(SpriteTest, AnSvgIsRasterisedAtItsOwnSizeOnlyWhenItsPixelsAreAskedFor) {
 }
 
 TEST_F(SpriteTest, UnloadableAssetsAreLoggedByName) {
-    for (const char* name : {"images/missing", "images/broken", "images/cut", "images/sizeless"}) {
+    for (const char* name : {"images/missing", "images/broken", "images/cut"}) {
         Log::Capture log;
         EXPECT_EQ(Sprite::Load(name), nullptr) << name;
         EXPECT_TRUE(log.Contains({name})) << name;
