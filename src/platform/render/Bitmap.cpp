@@ -1,5 +1,6 @@
 #include "platform/render/Bitmap.h"
 
+#include <atomic>
 #include <climits>
 #include <string>
 
@@ -12,6 +13,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<std::uint64_t> decodedPixels{0};
 
 // Bytes of a width × height RGBA image, or 0 when the size is not positive or
 // too large to address.
@@ -108,11 +111,17 @@ std::optional<Bitmap> Bitmap::Decode(const std::vector<std::uint8_t>& bytes, con
         Log::ErrorOnce("image '" + name + "' cannot be decoded: " + why);
         return std::nullopt;
     }
+    decodedPixels.fetch_add(static_cast<std::uint64_t>(surface->w) *
+                            static_cast<std::uint64_t>(surface->h));
     std::optional<Bitmap> image = sdlsupport::BitmapFromSurface(surface);
     SDL_FreeSurface(surface);
     if (!image)
         Log::ErrorOnce("image '" + name + "' cannot be converted: " + sdlsupport::LastError());
     return image;
+}
+
+std::uint64_t Bitmap::DecodedPixels() {
+    return decodedPixels.load();
 }
 
 }  // namespace platform

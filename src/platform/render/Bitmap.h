@@ -41,6 +41,9 @@ class Bitmap {
     // at its own size). nullopt with a log line naming `what`.
     static std::optional<Bitmap> Decode(const std::vector<std::uint8_t>& bytes, const char* what,
                                         int width = 0, int height = 0);
+    // Pixels made by Decode so far in this run, on any thread: shows where a
+    // picture was decoded that need not have been.
+    static std::uint64_t DecodedPixels();
 
   private:
     int _width = 0;

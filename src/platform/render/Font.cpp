@@ -29,7 +29,9 @@ struct Font::Impl {
 
     std::string name;
     int pixelSize = 0;
-    std::vector<std::uint8_t> bytes;  // SDL_ttf reads the face from here while it is open
+    // SDL_ttf reads the face from here while it is open; the sizes of one
+    // asset share it.
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     TTF_Font* font = nullptr;
     std::list<Run> runs;  // most recently used first
     std::unordered_map<std::string, std::list<Run>::iterator> byText;
@@ -72,20 +74,28 @@ std::shared_ptr<Font> Font::Get(std::string_view assetName, int pixelSize) {
         Log::ErrorOnce("font '" + key.first + "' cannot be opened: SDL_ttf is not running");
         return nullptr;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = Resources::Bytes(assetName);
-    if (!bytes) {
-        Log::ErrorOnce("font '" + key.first + "' cannot be opened: the asset cannot be read");
-        return nullptr;
-    }
-    if (bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) {
-        Log::ErrorOnce("font '" + key.first + "' cannot be opened: the file is empty or too large");
-        return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
+    // Faces are kept by name, then size: another size of this asset is next
+    // to where this one goes.
+    if (auto same = faces.lower_bound({key.first, 0});
+        same != faces.end() && same->first.first == key.first) {
+        impl->bytes = same->second->_impl->bytes;
+    } else {
+        std::optional<std::vector<std::uint8_t>> bytes = Resources::Bytes(assetName);
+        if (!bytes) {
+            Log::ErrorOnce("font '" + key.first + "' cannot be opened: the asset cannot be read");
+            return nullptr;
+        }
+        if (bytes->empty() || bytes->size() > static_cast<std::size_t>(INT_MAX)) {
+            Log::ErrorOnce("font '" + key.first +
+                           "' cannot be opened: the file is empty or too large");
+            return nullptr;
+        }
+        impl->bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    }
     impl->name = key.first;
     impl->pixelSize = pixelSize;
-    impl->bytes = std::move(*bytes);
-    SDL_RWops* rw = SDL_RWFromConstMem(impl->bytes.data(), static_cast<int>(impl->bytes.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(impl->bytes->data(), static_cast<int>(impl->bytes->size()));
     // With freesrc set SDL_ttf closes `rw` itself, also when opening fails.
     impl->font = rw != nullptr ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (impl->font == nullptr) {

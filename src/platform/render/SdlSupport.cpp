@@ -32,10 +32,17 @@ bool EnsureFontLibrary() {
 
 std::optional<Bitmap> BitmapFromSurface(SDL_Surface* surface) {
     if (surface == nullptr) return std::nullopt;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // Rasterised SVGs already come in our byte order; converting them would
+    // only add a third copy of a picture that may fill the screen.
+    SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (rgba == nullptr) return std::nullopt;
+    auto release = [&] {
+        if (rgba != surface) SDL_FreeSurface(rgba);
+    };
     if (SDL_LockSurface(rgba) != 0) {
-        SDL_FreeSurface(rgba);
+        release();
         return std::nullopt;
     }
     Bitmap image(rgba->w, rgba->h);
@@ -46,7 +53,7 @@ std::optional<Bitmap> BitmapFromSurface(SDL_Surface* surface) {
                     source + static_cast<std::ptrdiff_t>(y) * rgba->pitch, rowBytes);
     }
     SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    release();
     return image;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/app/Resources.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlSupport.h"
+#include "platform/render/SvgSize.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
@@ -64,15 +65,35 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view assetName, Border border) 
     if (!bytes) return nullptr;  // Resources has logged the name and the fault
     const std::string name(assetName);
     sdlsupport::EnsureImageLibrary();
-    const bool svg = IsSvg(*bytes);
-    std::optional<Bitmap> image = Bitmap::Decode(*bytes, name.c_str());
-    if (!image) return nullptr;  // logged with the name
     std::shared_ptr<Sprite> sprite(new Sprite());
+    const bool svg = IsSvg(*bytes);
+    // The rasteriser draws whatever part of a document it has, so a file cut
+    // short would show half a picture without a word.
+    if (svg && !SvgIsWhole(*bytes)) {
+        Log::Error("image '" + name + "' cannot be decoded: the document ends before its </svg>");
+        return nullptr;
+    }
+    if (std::optional<SvgSize> size = svg ? ReadSvgSize(*bytes) : std::nullopt) {
+        // Its pixels wait until they are asked for.
+        if (static_cast<long long>(size->width) * size->height > INT_MAX / 4) {
+            Log::Error("image '" + name + "' cannot be decoded: " + std::to_string(size->width) +
+                       "x" + std::to_string(size->height) + " is too large");
+            return nullptr;
+        }
+        sprite->_width = size->width;
+        sprite->_height = size->height;
+    } else {
+        std::optional<Bitmap> image = Bitmap::Decode(*bytes, name.c_str());
+        if (!image) return nullptr;  // logged with the name
+        sprite->_width = image->Width();
+        sprite->_height = image->Height();
+        sprite->_pixels = std::move(*image);
+        sprite->_pixelsMade = true;
+    }
     sprite->_name = name;
     if (svg) sprite->_svgSource = std::move(*bytes);
-    sprite->_pixels = std::move(*image);
-    sprite->rect = {0.0f, 0.0f, static_cast<float>(sprite->_pixels.Width()),
-                    static_cast<float>(sprite->_pixels.Height())};
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(sprite->_width),
+                    static_cast<float>(sprite->_height)};
     sprite->border = border;
     sprite->_cache = std::make_unique<Cache>();
     return sprite;
@@ -80,29 +101,42 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view assetName, Border border) 
 
 std::shared_ptr<Sprite> Sprite::FromImage(Bitmap image, Border border) {
     std::shared_ptr<Sprite> sprite(new Sprite());
+    sprite->_width = image.Width();
+    sprite->_height = image.Height();
     sprite->_pixels = std::move(image);
-    sprite->rect = {0.0f, 0.0f, static_cast<float>(sprite->_pixels.Width()),
-                    static_cast<float>(sprite->_pixels.Height())};
+    sprite->_pixelsMade = true;
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(sprite->_width),
+                    static_cast<float>(sprite->_height)};
     sprite->border = border;
     sprite->_cache = std::make_unique<Cache>();
     return sprite;
 }
 
+const Bitmap& Sprite::Pixels() const {
+    if (!_pixelsMade) {
+        _pixelsMade = true;
+        if (std::optional<Bitmap> image = Bitmap::Decode(_svgSource, _name.c_str()))
+            _pixels = std::move(*image);
+    }
+    return _pixels;
+}
+
 float Sprite::Alpha(int u, int v) const {
-    const int w = _pixels.Width();
-    const int h = _pixels.Height();
+    const Bitmap& pixels = Pixels();
+    const int w = pixels.Width();
+    const int h = pixels.Height();
     if (u < 0 || v < 0 || u >= w || v >= h) return 0.0f;
-    return _pixels.Bytes()[(static_cast<std::size_t>(h - 1 - v) * w + u) * 4 + 3] / 255.0f;
+    return pixels.Bytes()[(static_cast<std::size_t>(h - 1 - v) * w + u) * 4 + 3] / 255.0f;
 }
 
 const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelHeight) {
-    if (_pixels.Empty()) {
+    if (_width <= 0 || _height <= 0) {
         if (!_cache->failureLogged) Log::Error("sprite '" + _name + "' has no pixels to draw");
         _cache->failureLogged = true;
         return nullptr;
     }
-    const int naturalWidth = _pixels.Width();
-    const int naturalHeight = _pixels.Height();
+    const int naturalWidth = _width;
+    const int naturalHeight = _height;
     int width = naturalWidth;
     int height = naturalHeight;
     if (!_svgSource.empty() && pixelWidth > 0 && pixelHeight > 0) {
@@ -134,7 +168,13 @@ const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelH
 
     std::unique_ptr<Texture> texture;
     if (width == naturalWidth && height == naturalHeight) {
-        texture = Texture::FromImage(renderer, _pixels);
+        // An SVG's natural-size pixels are not kept for drawing alone: the
+        // texture holds them.
+        if (_svgSource.empty() || _pixelsMade) {
+            texture = Texture::FromImage(renderer, Pixels());
+        } else if (std::optional<Bitmap> image = Bitmap::Decode(_svgSource, _name.c_str())) {
+            texture = Texture::FromImage(renderer, *image);
+        }
     } else if (std::optional<Bitmap> image =
                    Bitmap::Decode(_svgSource, _name.c_str(), width, height)) {
         texture = Texture::FromImage(renderer, *image);

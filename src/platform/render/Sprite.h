@@ -24,6 +24,10 @@ class Texture;
 // widgets uses it). An SVG sprite is rasterised again at the size it is drawn,
 // so it stays crisp when scaled; a PNG is drawn from one texture.
 //
+// An SVG costs little until it is drawn: its natural size comes from the
+// document where it says so plainly, and its natural-size pixels are made on
+// the first Pixels() or Alpha() and then kept.
+//
 // Main thread only.
 class Sprite {
   public:
@@ -44,7 +48,12 @@ class Sprite {
     }
 
     const std::string& Name() const { return _name; }
-    const Bitmap& Pixels() const { return _pixels; }
+    // The natural size in texels (what rect and border count in).
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // The natural-size pixels; an SVG is rasterised on the first call (empty,
+    // logged once, if that fails).
+    const Bitmap& Pixels() const;
     Rect rect;
     Border border;
 
@@ -71,7 +80,12 @@ class Sprite {
     struct Cache;
     std::string _name;
     std::vector<std::uint8_t> _svgSource;  // empty for bitmaps
-    Bitmap _pixels;
+    int _width = 0;
+    int _height = 0;
+    // Made on first use for an SVG; the flag keeps a failed rasterisation
+    // from being tried again on every hit test.
+    mutable Bitmap _pixels;
+    mutable bool _pixelsMade = false;
     std::unique_ptr<Cache> _cache;
 };
 

@@ -87,8 +87,8 @@ void Image::Render(Renderer& renderer, const DrawState& state) {
         for (const Quad& q : quads) DrawLocalQuad(renderer, nullptr, Rect{}, q.local, c);
         return;
     }
-    const float naturalW = static_cast<float>(sprite->Pixels().Width());
-    const float naturalH = static_cast<float>(sprite->Pixels().Height());
+    const float naturalW = static_cast<float>(sprite->Width());
+    const float naturalH = static_cast<float>(sprite->Height());
     if (naturalW <= 0 || naturalH <= 0 || quads.empty()) return;
 
     // Ask for the texture at the size the texels land on screen: sliced

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/app/Log.h"
+#include "platform/app/Resources.h"
+#include "platform/app/TempDir.h"
 #include "platform/render/RenderFixture.h"
 #include "support/AllocationCounter.h"
 
@@ -137,6 +139,22 @@ TEST_F(FontTest, RunsAreMadeAgainForANewRenderer) {
     EXPECT_NE(second->Sdl(), nullptr);
     renderer = std::move(next);  // for the fixture's helpers
     EXPECT_GT(Ink(*second).first, 5);
+}
+
+TEST(FontGetTest, TheSizesOfOneFaceShareTheBytesReadOnce) {
+    testutil::TempDir dir;
+    const std::filesystem::path file = platform::Resources::Find(REGULAR).value();
+    std::filesystem::create_directories(dir.Path() / "fonts");
+    std::filesystem::copy_file(file, dir.Path() / "fonts" / "Face.ttf");
+    platform::Resources::SetRoot(dir.Path());
+    std::shared_ptr<Font> small = Font::Get("fonts/Face", 11);
+    std::filesystem::remove(dir.Path() / "fonts" / "Face.ttf");
+    // The file is gone: only the bytes the first size read can open this one.
+    std::shared_ptr<Font> large = Font::Get("fonts/Face", 37);
+    platform::Resources::SetRoot({});
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    EXPECT_GT(large->Measure("Hello").x, small->Measure("Hello").x);
 }
 
 TEST(FontGetTest, FailuresAreLoggedWithTheAssetName) {

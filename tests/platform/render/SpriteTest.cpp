@@ -42,6 +42,11 @@ class SpriteTest : public testutil::RenderFixture {
         _dir.Write("images/half.svg", HALF_RED_SVG);
         _dir.Write("images/wide.svg", WIDE_SVG);
         _dir.Write("images/broken.png", "not a picture at all");
+        _dir.Write("images/cut.svg", std::string(HALF_RED_SVG).substr(0, 80));
+        // No size in the document: the rasteriser takes it from the shapes.
+        _dir.Write("images/shapes.svg",
+                   "<svg xmlns='http://www.w3.org/2000/svg'>"
+                   "<rect x='0' y='0' width='10' height='6' fill='#00f'/></svg>");
         Resources::SetRoot(_dir.Path());
     }
     void TearDown() override { Resources::SetRoot({}); }
@@ -91,8 +96,27 @@ TEST_F(SpriteTest, LoadsPngAndSvgAssetsWithOrWithoutTheirExtension) {
     EXPECT_EQ(half->Alpha(12, 8), 0.0f);
 }
 
+TEST_F(SpriteTest, AnSvgIsRasterisedAtItsOwnSizeOnlyWhenItsPixelsAreAskedFor) {
+    const std::uint64_t before = Bitmap::DecodedPixels();
+    std::shared_ptr<Sprite> half = Sprite::Load("images/half");
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(Bitmap::DecodedPixels(), before);
+    EXPECT_EQ(half->Width(), 16);
+    EXPECT_EQ(half->Height(), 16);
+    EXPECT_EQ(half->rect, (Rect{0, 0, 16, 16}));
+    EXPECT_EQ(half->Alpha(2, 8), 1.0f);
+    EXPECT_EQ(Bitmap::DecodedPixels(), before + 16 * 16);
+    half->Pixels();
+    EXPECT_EQ(Bitmap::DecodedPixels(), before + 16 * 16);  // kept
+
+    std::shared_ptr<Sprite> shapes = Sprite::Load("images/shapes");
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->rect, (Rect{0, 0, 10, 6}));
+    EXPECT_EQ(shapes->Pixels().Width(), 10);
+}
+
 TEST_F(SpriteTest, UnloadableAssetsAreLoggedByName) {
-    for (const char* name : {"images/missing", "images/broken"}) {
+    for (const char* name : {"images/missing", "images/broken", "images/cut"}) {
         Log::Capture log;
         EXPECT_EQ(Sprite::Load(name), nullptr) << name;
         EXPECT_TRUE(log.Contains({name})) << name;
