@@ -12,6 +12,7 @@
 #include "platform/app/ThreadCheck.h"
 #include "platform/audio/DenormalGuard.h"
 #include "platform/audio/InputOnset.h"
+#include "platform/audio/Pcm16.h"
 
 namespace Midi {
 
@@ -38,33 +39,35 @@ void WaitUntilZero(const std::atomic<int>& counter) {
     while (counter.load() != 0) std::this_thread::yield();
 }
 
-// into[j] += gain * from[j] for j < count. Fixed blocks vectorise at -O2
-// (whose cost model takes no loop that would need a scalar remainder); the
-// remainder goes singly.
-void AddScaled(float* __restrict into, const float* __restrict from, float gain,
+// into[j] += gain * from[j] for j < count, the 16-bit samples widened to
+// float as they are summed (the gain carries their scale). Fixed blocks
+// vectorise at -O2 (whose cost model takes no loop that would need a scalar
+// remainder); the remainder goes singly.
+void AddScaled(float* __restrict into, const std::int16_t* __restrict from, float gain,
                std::size_t count) noexcept {
     constexpr std::size_t BLOCK = 16;
     std::size_t j = 0;
     for (; j + BLOCK <= count; j += BLOCK) {
-        for (std::size_t k = 0; k < BLOCK; ++k) into[j + k] += gain * from[j + k];
+        for (std::size_t k = 0; k < BLOCK; ++k)
+            into[j + k] += gain * static_cast<float>(from[j + k]);
     }
-    for (; j < count; ++j) into[j] += gain * from[j];
+    for (; j < count; ++j) into[j] += gain * static_cast<float>(from[j]);
 }
 
 // The same for `frames` two-channel frames, frame k at gains[k].
-void AddFrameScaled(float* __restrict into, const float* __restrict from,
+void AddFrameScaled(float* __restrict into, const std::int16_t* __restrict from,
                     const float* __restrict gains, std::size_t frames) noexcept {
     constexpr std::size_t BLOCK = 8;
     std::size_t k = 0;
     for (; k + BLOCK <= frames; k += BLOCK) {
         for (std::size_t b = 0; b < BLOCK; ++b) {
-            into[2 * (k + b)] += gains[k + b] * from[2 * (k + b)];
-            into[2 * (k + b) + 1] += gains[k + b] * from[2 * (k + b) + 1];
+            into[2 * (k + b)] += gains[k + b] * static_cast<float>(from[2 * (k + b)]);
+            into[2 * (k + b) + 1] += gains[k + b] * static_cast<float>(from[2 * (k + b) + 1]);
         }
     }
     for (; k < frames; ++k) {
-        into[2 * k] += gains[k] * from[2 * k];
-        into[2 * k + 1] += gains[k] * from[2 * k + 1];
+        into[2 * k] += gains[k] * static_cast<float>(from[2 * k]);
+        into[2 * k + 1] += gains[k] * static_cast<float>(from[2 * k + 1]);
     }
 }
 
@@ -164,7 +167,7 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
         }
         return;
     }
-    const std::span<const float> data = bank->GetSamples(note);
+    const std::span<const std::int16_t> data = bank->GetSamples(note);
     if (data.size() < CHANNELS) {
         if (!player->_reportedNotes[note]) {
             player->_reportedNotes[note] = true;
@@ -330,7 +333,7 @@ void MIDIPlayer::Schedule(std::uint32_t clock, std::uint32_t frames) noexcept {
         std::lower_bound(list->begin(), list->end(), clock,
                          [](const platform::SongEvent& e, std::uint32_t t) { return e.time < t; });
     for (; it != list->end() && it->time < end; ++it) {
-        std::span<const float> samples;
+        std::span<const std::int16_t> samples;
         if (!bank || !bank->GetSamplesAudioThread(it->note, samples) || samples.size() < CHANNELS) {
             _missedNotes.fetch_add(1);
             continue;
@@ -350,7 +353,9 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     const int channels = mix.channels;
     const bool playing = mix.playing;
     const bool envelopes = mix.envelopes;
-    const double masterGain = mix.gain;
+    // Every gain below scales a voice's 16-bit samples: it carries their
+    // step, 1 / 32767, so the samples themselves are only widened.
+    const double masterGain = mix.gain / static_cast<double>(platform::Pcm16::SCALE);
     // Voice-major: each voice adds its frames of the chunk into the
     // per-frame sums, slot after slot, so every frame's sum is still taken
     // in slot order 0..31. The sums are interleaved like the voice data, in
@@ -416,7 +421,7 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
         const bool ends = remaining < static_cast<std::int64_t>(room);
         const std::uint32_t count32 =
             ends ? static_cast<std::uint32_t>(std::max<std::int64_t>(remaining, 0)) : room;
-        const float* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
+        const std::int16_t* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
         const bool fading = v.f && v.fl > 0;
         const bool enveloped = envelopes && v.idx >= 0 && v.idx < STRINGS;
         float* sum = sums + 2 * first;

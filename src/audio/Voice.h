@@ -1,7 +1,8 @@
 // One sounding note of the voice mixer: a value record, copied whole into and
 // out of the mixer's table. Its sample data is two channels interleaved
-// (left, right, …), owned by a sample bank's cache and never modified; the
-// voice only points at it. A record whose `data` is null is a free slot.
+// (left, right, …) of 16-bit values (platform::Pcm16), owned by a sample
+// bank's cache and never modified; the voice only points at it. A record whose `data` is null is a
+// free slot.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace Midi {
 
 struct Voice {
     // The note's interleaved stereo samples; null for a free slot.
-    const float* data = nullptr;
+    const std::int16_t* data = nullptr;
     // Sample-clock value at which the voice begins.
     std::uint32_t start = 0;
     // Index of the next frame to mix; 0 means the voice has not begun.
