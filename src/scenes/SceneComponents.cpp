@@ -1,7 +1,6 @@
 #include "scenes/SceneComponents.h"
 
 #include <cstddef>
-#include <latch>
 
 #include "audio/Sound.h"
 #include "game/GameManager.h"
@@ -17,21 +16,24 @@ using GM = Guitar::GameManager;
 
 }  // namespace
 
+SampleLoader::~SampleLoader() {
+    CancelPending();
+}
+
 void SampleLoader::LoadAll(const std::vector<std::shared_ptr<platform::AudioClip>>& clips) {
-    std::vector<std::shared_ptr<platform::AudioClip>> pending;
     for (const auto& clip : clips) {
-        if (clip && clip->loadState() == platform::AudioClip::LoadState::Unloaded)
-            pending.push_back(clip);
+        if (!clip || clip->loadState() != platform::AudioClip::LoadState::Unloaded) continue;
+        if (!clip->Reserve()) continue;
+        _reserved.push_back(clip);
+        // The job holds the clip, not the loader: once the loader has
+        // called the load off, the job finds nothing to run.
+        platform::ThreadPool::Shared().Submit([clip] { clip->RunReserved(); });
     }
-    if (pending.empty()) return;
-    std::latch done(static_cast<std::ptrdiff_t>(pending.size()));
-    for (const auto& clip : pending) {
-        platform::ThreadPool::Shared().Submit([clip, &done] {
-            clip->Load();
-            done.count_down();
-        });
-    }
-    done.wait();
+}
+
+void SampleLoader::CancelPending() {
+    for (const auto& clip : _reserved) clip->CancelReserved();
+    _reserved.clear();
 }
 
 void SampleLoader::OnCreate() {
@@ -44,6 +46,7 @@ void SampleLoader::OnCreate() {
 
 void SampleLoader::OnDestroy() {
     _guitar.Dispose();
+    CancelPending();
 }
 
 void StringPictures::OnCreate() {
