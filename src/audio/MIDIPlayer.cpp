@@ -104,6 +104,48 @@ void MIDIPlayer::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void MIDIPlayer::OnFrame() {
+    if (_whenSilent.empty()) return;
+    const IMIDI2AudioSource* active = inst.load();
+    const std::uint64_t seq = _callbackSeq.load();
+    std::vector<std::function<void()>> ready;
+    for (auto it = _whenSilent.begin(); it != _whenSilent.end();) {
+        Silence& waiting = *it;
+        if (waiting.bank == active) {
+            waiting.after = 0;
+        } else if (waiting.after == 0) {
+            // The next callback to begin applies every request made so far
+            // (voices of the bank among them); once it has ended, the slot
+            // sources show what it left. seq is odd while one runs.
+            waiting.after = seq + (seq % 2 == 0 ? 2 : 3);
+        } else if (seq >= waiting.after) {
+            bool sounding = false;
+            for (const auto& source : _slotSources)
+                sounding = sounding || source.load(std::memory_order_relaxed) == waiting.bank;
+            if (!sounding) {
+                ready.push_back(std::move(waiting.action));
+                it = _whenSilent.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    // Run after the pass: an action may call WhenSilent.
+    for (const auto& action : ready) action();
+}
+
+void MIDIPlayer::WhenSilent(const IMIDI2AudioSource* bank, std::function<void()> action) {
+    FRETLINE_ASSERT_MAIN_THREAD();
+    if (!bank || !action) return;
+    for (Silence& waiting : _whenSilent) {
+        if (waiting.bank == bank) {
+            waiting.action = std::move(action);
+            return;
+        }
+    }
+    _whenSilent.push_back(Silence{bank, std::move(action), 0});
+}
+
 void MIDIPlayer::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) ForceStop();
 }
@@ -182,6 +224,7 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
     voice.p = 0;
     voice.nl = static_cast<std::uint32_t>(data.size() / CHANNELS - 1);
     voice.idx = stringIndexInArray;
+    voice.source = bank;
     voice.delay = static_cast<std::uint32_t>(std::lround(
         platform::InputOnset::Seconds() * static_cast<double>(player->_mixer->OutputSampleRate())));
     Request request;
@@ -240,7 +283,11 @@ void MIDIPlayer::ReleaseBank(const IMIDI2AudioSource* bank) {
     inst.compare_exchange_strong(expected, nullptr);
     // Voices may point into the bank's cache: any callback from here on
     // clears the table before it mixes.
-    if (instance) instance->ForceStop();
+    if (instance) {
+        instance->ForceStop();
+        std::erase_if(instance->_whenSilent,
+                      [bank](const Silence& waiting) { return waiting.bank == bank; });
+    }
     WaitUntilZero(_callbacksRunning);
 }
 
@@ -343,6 +390,7 @@ void MIDIPlayer::Schedule(std::uint32_t clock, std::uint32_t frames) noexcept {
         voice.start = it->time;
         voice.nl = static_cast<std::uint32_t>(samples.size() / CHANNELS - 1);
         voice.idx = bank->Strings(it->note);
+        voice.source = bank;
         PlaceVoice(voice);
     }
 }
@@ -516,6 +564,8 @@ void MIDIPlayer::AudioCallback(std::span<float> buffer, int channels) noexcept {
         gains[s][0].store(levels[s], std::memory_order_relaxed);
         gains[s][1].store(slopes[s], std::memory_order_relaxed);
     }
+    for (std::size_t i = 0; i < voices2.size(); ++i)
+        _slotSources[i].store(voices2[i].source, std::memory_order_relaxed);
     _callbackSeq.fetch_add(1);
 }
 

@@ -152,6 +152,18 @@ bool Sound::LoadSample(std::uint8_t note) {
     return true;
 }
 
+void Sound::ReleaseSamples() {
+    for (int note = 0; note < NOTES; ++note) {
+        _samples[static_cast<std::size_t>(note)].store(nullptr, std::memory_order_release);
+        _owners[static_cast<std::size_t>(note)].reset();
+    }
+    for (const auto& clip : clips) {
+        if (!clip) continue;
+        clip->CancelReserved();
+        clip->Unload();
+    }
+}
+
 std::shared_ptr<platform::Sprite> Sound::sprite() const {
     constexpr platform::LocalDateTime XMAS_END{2019, 1, 14, 0, 0, 0, 0};
     const platform::LocalDateTime now = platform::Application::Now();

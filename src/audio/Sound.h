@@ -82,6 +82,13 @@ class Sound : public platform::Component, public IMIDI2AudioSource {
     // when the note was cached already.
     bool LoadSample(std::uint8_t note);
 
+    // Lets every decoded sample go: the cache empties, reserved loads of
+    // the clips are called off and loaded clips go back to Unloaded (to be
+    // loaded again when the instrument is chosen again). Only once no voice
+    // and no callback can read the bank's samples: the bank is not the
+    // active one and the mixer says so (MIDIPlayer::WhenSilent).
+    void ReleaseSamples();
+
     // The background picture: `xmas` before 14 January 2019 00:00 local
     // time, `casual` from then on.
     std::shared_ptr<platform::Sprite> sprite() const;

@@ -9,6 +9,8 @@
 
 namespace Midi {
 
+class IMIDI2AudioSource;
+
 struct Voice {
     // The note's interleaved stereo samples; null for a free slot.
     const std::int16_t* data = nullptr;
@@ -28,6 +30,9 @@ struct Voice {
     // it begins; they count down whether or not the clock runs. A live note
     // of a strum keeps its distance from the notes before it this way.
     std::uint32_t delay = 0;
+    // The bank whose cache holds `data` (null for data of the caller's own):
+    // the mixer tells by it when a bank's samples are no longer read.
+    const IMIDI2AudioSource* source = nullptr;
 
     bool IsFree() const { return data == nullptr; }
 };

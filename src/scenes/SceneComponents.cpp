@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioClip.h"
@@ -39,7 +40,14 @@ void SampleLoader::CancelPending() {
 void SampleLoader::OnCreate() {
     _guitar = GM::guitar.Subscribe([this](GM::Guitar guitar) {
         for (Midi::Sound* bank : banks) {
-            if (bank && bank->guitar == guitar) LoadAll(bank->clips);
+            if (!bank) continue;
+            if (bank->guitar == guitar) {
+                LoadAll(bank->clips);
+            } else if (Midi::MIDIPlayer* player = Midi::MIDIPlayer::instance) {
+                // A bank not in use lets its samples go once its last
+                // notes have rung out; choosing it again loads them anew.
+                player->WhenSilent(bank, [bank] { bank->ReleaseSamples(); });
+            }
         }
     });
 }

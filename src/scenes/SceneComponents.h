@@ -28,7 +28,10 @@ namespace scenes {
 // while the game goes on; a note asked for before its clip is done waits for
 // that clip alone (Sound::LoadSample). Decodes that no worker has begun when
 // the loader is destroyed (the scene unloads, the game quits) are called off,
-// their clips back to Unloaded, so nothing waits for a whole bank. A clip
+// their clips back to Unloaded, so nothing waits for a whole bank. The banks
+// of the other instruments let their samples go once the mixer has no voice
+// of theirs left (MIDIPlayer::WhenSilent), so only the instrument in use
+// keeps its notes decoded; choosing another loads it anew. A clip
 // that fails to decode is logged by the clip and stays silent; the game goes
 // on.
 class SampleLoader : public platform::Component {

@@ -488,6 +488,53 @@ TEST_F(MIDIPlayerTest, DestroyingTheBankStopsItsVoices) {
     EXPECT_EQ(player->v2c.load(), 0);
 }
 
+// An action waiting for a bank to fall silent runs once the bank is not the
+// active one and no voice of it is left, as a callback begun after that saw
+// the table; never while a voice of the bank rings, nor without callbacks.
+TEST_F(MIDIPlayerTest, WhenSilentWaitsForTheBanksLastVoice) {
+    Midi::Sound* old = MakeBank(40, 40, 600, 0.5f);
+    MIDIPlayer::AddVoice(40, 0);
+    int ran = 0;
+    player->WhenSilent(old, [&] { ++ran; });
+    const auto frame = [] { platform::SceneManager::Update(); };
+    frame();
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 0) << "the bank is still the active one";
+
+    Midi::Sound* next = MakeBank(41, 41, 600, 0.5f);  // now the active bank
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(ran, 0) << "no callback has seen the table since";
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 0) << "its voice has frames left";
+    Render(256);  // past the voice's 600 frames
+    frame();
+    EXPECT_EQ(ran, 1);
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 1) << "once";
+
+    // A voice queued before the switch counts although no callback placed
+    // it yet; releasing the bank drops what waits for it.
+    MIDIPlayer::inst.store(old);
+    MIDIPlayer::AddVoice(40, 0);
+    player->WhenSilent(old, [&] { ++ran; });
+    MIDIPlayer::inst.store(next);
+    frame();
+    frame();
+    EXPECT_EQ(ran, 1) << "the table as last seen is not the table to come";
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 1);
+    MIDIPlayer::ReleaseBank(old);
+    for (int i = 0; i < 4; ++i) {
+        Render(256);
+        frame();
+    }
+    EXPECT_EQ(ran, 1);
+}
+
 // One scene of voices (different starts, lengths across mixing chunks, a
 // fade, two enveloped strings) rendered with the buffer lengths of `before`,
 // then a fade-all and the buffer lengths of `after`: the frames, the clock, the occupied count and

@@ -131,6 +131,24 @@ TEST_F(SoundTest, UnloadedClipFailsUntilItLoads) {
     EXPECT_EQ(b->GetSamples(40).size(), 8u);
 }
 
+TEST_F(SoundTest, ReleasedSamplesLeaveTheCacheAndTheClips) {
+    Sound* b = MakeBank(40, 41, 5);
+    const auto held = b->clips[0]->sharedSamples();
+    b->GetSamples(40);
+    b->ReleaseSamples();
+    EXPECT_EQ(b->CachedCount(), 0);
+    std::span<const std::int16_t> samples;
+    EXPECT_FALSE(b->GetSamplesAudioThread(40, samples));
+    for (const auto& clip : b->clips) {
+        EXPECT_EQ(clip->loadState(), AudioClip::LoadState::Unloaded) << clip->name();
+        EXPECT_TRUE(clip->samples().empty());
+    }
+    // Who holds a clip's array keeps it.
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->size(), 10u);
+    EXPECT_TRUE(b->GetSamples(40).empty()) << "nothing to decode until it loads again";
+}
+
 TEST_F(SoundTest, StringsFollowTheInstrumentInForce) {
     Sound* b = MakeBank(28, 88, 2);
     EXPECT_EQ(b->Strings(45), 1);

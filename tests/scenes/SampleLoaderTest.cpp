@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "GameReset.h"
+#include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
+#include "game/GameManager.h"
 #include "platform/app/Resources.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/rx/ThreadPool.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Lifecycle.h"
@@ -24,6 +28,7 @@
 namespace {
 
 using platform::AudioClip;
+using GM = Guitar::GameManager;
 using LoadState = AudioClip::LoadState;
 
 constexpr int LOW = 40;
@@ -96,6 +101,8 @@ class SampleLoaderThreaded : public ::testing::Test {
         return count;
     }
 
+    // Outlives the scene (a mixer's component renders into it).
+    platform::AudioMixer mixer;
     Midi::Sound* bank = nullptr;
     platform::GameObject* loaderObject = nullptr;
 };
@@ -140,6 +147,41 @@ TEST_F(SampleLoaderThreaded, DestroyingTheLoaderCallsOffTheDecodesNotBegun) {
     platform::Lifecycle::RunDestroys();
     EXPECT_TRUE(testutil::WaitUntil([&] { return CountIn(LoadState::Loading) == 0; }));
     EXPECT_EQ(CountIn(LoadState::Unloaded) + CountIn(LoadState::Loaded), HIGH - LOW + 1);
+}
+
+// Another instrument chosen: the bank in use before lets its samples go once
+// its notes have rung out; chosen again, it loads anew.
+TEST_F(SampleLoaderThreaded, ABankNoLongerInUseLetsItsSamplesGo) {
+    platform::GameObject* object = platform::SceneManager::Current().CreateObject("Player");
+    auto* player = object->AddComponent<Midi::MIDIPlayer>(&mixer);
+    Midi::Sound* bass = object->AddComponent<Midi::Sound>(
+        Midi::Instrument::Bass, Midi::Sound::ClipsFromAssets("samples/bass", 28, 30));
+    Midi::MIDIPlayer::inst.store(bank);
+    loaderObject = platform::SceneManager::Current().CreateObject("Loader");
+    loaderObject->SetActive(false);
+    loaderObject->AddComponent<scenes::SampleLoader>()->banks = {bank, bass};
+    loaderObject->SetActive(true);
+    ASSERT_TRUE(testutil::WaitUntil([&] { return CountIn(LoadState::Loaded) == HIGH - LOW + 1; }));
+    Midi::MIDIPlayer::AddVoice(45, 1);
+
+    // What the hub does on the choice: the bank follows the instrument.
+    GM::guitar.Set(GM::Guitar::Bass);
+    Midi::MIDIPlayer::inst.store(bass);
+    std::vector<float> buffer(2 * 256);
+    const auto released = [&] {
+        player->AudioCallback(buffer, 2);
+        platform::SceneManager::Update();
+        return CountIn(LoadState::Unloaded) == HIGH - LOW + 1;
+    };
+    ASSERT_TRUE(testutil::WaitUntil(released));
+    EXPECT_EQ(bank->CachedCount(), 0);
+    EXPECT_NE(bass->clips[0]->loadState(), LoadState::Unloaded)
+        << "the bank in use keeps its clips";
+
+    GM::guitar.Set(GM::Guitar::Acoustic);
+    Midi::MIDIPlayer::inst.store(bank);
+    EXPECT_EQ(CountIn(LoadState::Unloaded), 0);
+    EXPECT_FALSE(bank->GetSamples(45).empty());
 }
 
 }  // namespace

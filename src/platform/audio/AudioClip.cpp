@@ -219,6 +219,19 @@ bool AudioClip::CancelReserved() {
     return _phase.compare_exchange_strong(expected, Phase::Unloaded);
 }
 
+bool AudioClip::Unload() {
+    Phase expected = Phase::Loaded;
+    // Loading while the fields are cleared: no load starts meanwhile.
+    if (!_phase.compare_exchange_strong(expected, Phase::Loading)) return false;
+    _samples.reset();
+    _samples16.reset();
+    _channels = 0;
+    _frequency = 0;
+    _frames = 0;
+    Settle(Phase::Unloaded);
+    return true;
+}
+
 AudioClip::LoadState AudioClip::AwaitLoad() {
     RunReserved();
     Phase phase = _phase.load();

@@ -110,6 +110,12 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
     // Failed, or Unloaded for a load called off or never asked for). any
     // thread but the audio thread
     LoadState AwaitLoad();
+    // Lets a Loaded clip's samples go and puts it back to Unloaded, to be
+    // loaded again later; those who hold sharedSamples() /
+    // sharedSamples16() keep their array. Only while nobody reads the
+    // samples through samples() / samples16(). False when it was not
+    // Loaded. any thread
+    bool Unload();
 
   private:
     struct Token {};
