@@ -8,8 +8,8 @@
 // A clip is shared (std::shared_ptr) and its samples are immutable once it
 // is Loaded: from then on any thread, the audio thread included, may read
 // them without a lock. channels(), frames(), frequency() and samples() report
-// 0 / empty until the state is Loaded. A clip loads at most once; a failed
-// load may be tried again.
+// 0 / empty until the state is Loaded. A clip loads at most once, until its
+// owner lets the samples go (Unload); a failed load may be tried again.
 //
 // A load may also be reserved (Reserve) and run later, by whoever comes
 // first: a worker that was handed it (RunReserved), or a reader that needs
