@@ -1,7 +1,7 @@
 // A sample bank as the mixer and the sequencer see it: the note range the
 // instrument can play, the string of a note, and the notes' decoded sample
-// data (interleaved stereo float arrays that stay valid and unchanged for the
-// bank's lifetime).
+// data (interleaved stereo arrays of 16-bit values, as platform::Pcm16 defines
+// them, that stay valid and unchanged for the bank's lifetime).
 #pragma once
 
 #include <cstdint>
@@ -20,12 +20,12 @@ class IMIDI2AudioSource {
     virtual std::uint8_t upper() const = 0;
     // The note's samples, decoding them first if needed; empty when the bank
     // cannot supply them. main thread
-    virtual std::span<const float> GetSamples(std::uint8_t note) = 0;
+    virtual std::span<const std::int16_t> GetSamples(std::uint8_t note) = 0;
     // The note's samples when already decoded; never decodes, never
     // allocates, never locks. False (and `samples` empty) otherwise.
     // audio thread (or any thread)
     virtual bool GetSamplesAudioThread(std::uint8_t note,
-                                       std::span<const float>& samples) const = 0;
+                                       std::span<const std::int16_t>& samples) const = 0;
     // Decodes every note of `notes` that is not decoded yet. main thread
     virtual void LoadTrackSamples(std::span<const std::uint8_t> notes) = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/app/ThreadCheck.h"
 #include "platform/audio/DenormalGuard.h"
 #include "platform/audio/InputOnset.h"
+#include "platform/audio/Pcm16.h"
 
 namespace Midi {
 
@@ -38,33 +39,35 @@ void WaitUntilZero(const std::atomic<int>& counter) {
     while (counter.load() != 0) std::this_thread::yield();
 }
 
-// into[j] += gain * from[j] for j < count. Fixed blocks vectorise at -O2
-// (whose cost model takes no loop that would need a scalar remainder); the
-// remainder goes singly.
-void AddScaled(float* __restrict into, const float* __restrict from, float gain,
+// into[j] += gain * from[j] for j < count, the 16-bit samples widened to
+// float as they are summed (the gain carries their scale). Fixed blocks
+// vectorise at -O2 (whose cost model takes no loop that would need a scalar
+// remainder); the remainder goes singly.
+void AddScaled(float* __restrict into, const std::int16_t* __restrict from, float gain,
                std::size_t count) noexcept {
     constexpr std::size_t BLOCK = 16;
     std::size_t j = 0;
     for (; j + BLOCK <= count; j += BLOCK) {
-        for (std::size_t k = 0; k < BLOCK; ++k) into[j + k] += gain * from[j + k];
+        for (std::size_t k = 0; k < BLOCK; ++k)
+            into[j + k] += gain * static_cast<float>(from[j + k]);
     }
-    for (; j < count; ++j) into[j] += gain * from[j];
+    for (; j < count; ++j) into[j] += gain * static_cast<float>(from[j]);
 }
 
 // The same for `frames` two-channel frames, frame k at gains[k].
-void AddFrameScaled(float* __restrict into, const float* __restrict from,
+void AddFrameScaled(float* __restrict into, const std::int16_t* __restrict from,
                     const float* __restrict gains, std::size_t frames) noexcept {
     constexpr std::size_t BLOCK = 8;
     std::size_t k = 0;
     for (; k + BLOCK <= frames; k += BLOCK) {
         for (std::size_t b = 0; b < BLOCK; ++b) {
-            into[2 * (k + b)] += gains[k + b] * from[2 * (k + b)];
-            into[2 * (k + b) + 1] += gains[k + b] * from[2 * (k + b) + 1];
+            into[2 * (k + b)] += gains[k + b] * static_cast<float>(from[2 * (k + b)]);
+            into[2 * (k + b) + 1] += gains[k + b] * static_cast<float>(from[2 * (k + b) + 1]);
         }
     }
     for (; k < frames; ++k) {
-        into[2 * k] += gains[k] * from[2 * k];
-        into[2 * k + 1] += gains[k] * from[2 * k + 1];
+        into[2 * k] += gains[k] * static_cast<float>(from[2 * k]);
+        into[2 * k + 1] += gains[k] * static_cast<float>(from[2 * k + 1]);
     }
 }
 
@@ -99,6 +102,48 @@ void MIDIPlayer::OnCreate() {
 void MIDIPlayer::OnDestroy() {
     Uninstall();
     if (instance == this) instance = nullptr;
+}
+
+void MIDIPlayer::OnFrame() {
+    if (_whenSilent.empty()) return;
+    const IMIDI2AudioSource* active = inst.load();
+    const std::uint64_t seq = _callbackSeq.load();
+    std::vector<std::function<void()>> ready;
+    for (auto it = _whenSilent.begin(); it != _whenSilent.end();) {
+        Silence& waiting = *it;
+        if (waiting.bank == active) {
+            waiting.after = 0;
+        } else if (waiting.after == 0) {
+            // The next callback to begin applies every request made so far
+            // (voices of the bank among them); once it has ended, the slot
+            // sources show what it left. seq is odd while one runs.
+            waiting.after = seq + (seq % 2 == 0 ? 2 : 3);
+        } else if (seq >= waiting.after) {
+            bool sounding = false;
+            for (const auto& source : _slotSources)
+                sounding = sounding || source.load(std::memory_order_relaxed) == waiting.bank;
+            if (!sounding) {
+                ready.push_back(std::move(waiting.action));
+                it = _whenSilent.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    // Run after the pass: an action may call WhenSilent.
+    for (const auto& action : ready) action();
+}
+
+void MIDIPlayer::WhenSilent(const IMIDI2AudioSource* bank, std::function<void()> action) {
+    FRETLINE_ASSERT_MAIN_THREAD();
+    if (!bank || !action) return;
+    for (Silence& waiting : _whenSilent) {
+        if (waiting.bank == bank) {
+            waiting.action = std::move(action);
+            return;
+        }
+    }
+    _whenSilent.push_back(Silence{bank, std::move(action), 0});
 }
 
 void MIDIPlayer::OnApplicationFocus(bool hasFocus) {
@@ -164,7 +209,7 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
         }
         return;
     }
-    const std::span<const float> data = bank->GetSamples(note);
+    const std::span<const std::int16_t> data = bank->GetSamples(note);
     if (data.size() < CHANNELS) {
         if (!player->_reportedNotes[note]) {
             player->_reportedNotes[note] = true;
@@ -179,6 +224,7 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
     voice.p = 0;
     voice.nl = static_cast<std::uint32_t>(data.size() / CHANNELS - 1);
     voice.idx = stringIndexInArray;
+    voice.source = bank;
     voice.delay = static_cast<std::uint32_t>(std::lround(
         platform::InputOnset::Seconds() * static_cast<double>(player->_mixer->OutputSampleRate())));
     Request request;
@@ -237,7 +283,11 @@ void MIDIPlayer::ReleaseBank(const IMIDI2AudioSource* bank) {
     inst.compare_exchange_strong(expected, nullptr);
     // Voices may point into the bank's cache: any callback from here on
     // clears the table before it mixes.
-    if (instance) instance->ForceStop();
+    if (instance) {
+        instance->ForceStop();
+        std::erase_if(instance->_whenSilent,
+                      [bank](const Silence& waiting) { return waiting.bank == bank; });
+    }
     WaitUntilZero(_callbacksRunning);
 }
 
@@ -330,7 +380,7 @@ void MIDIPlayer::Schedule(std::uint32_t clock, std::uint32_t frames) noexcept {
         std::lower_bound(list->begin(), list->end(), clock,
                          [](const platform::SongEvent& e, std::uint32_t t) { return e.time < t; });
     for (; it != list->end() && it->time < end; ++it) {
-        std::span<const float> samples;
+        std::span<const std::int16_t> samples;
         if (!bank || !bank->GetSamplesAudioThread(it->note, samples) || samples.size() < CHANNELS) {
             _missedNotes.fetch_add(1);
             continue;
@@ -340,6 +390,7 @@ void MIDIPlayer::Schedule(std::uint32_t clock, std::uint32_t frames) noexcept {
         voice.start = it->time;
         voice.nl = static_cast<std::uint32_t>(samples.size() / CHANNELS - 1);
         voice.idx = bank->Strings(it->note);
+        voice.source = bank;
         PlaceVoice(voice);
     }
 }
@@ -350,7 +401,9 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
     const int channels = mix.channels;
     const bool playing = mix.playing;
     const bool envelopes = mix.envelopes;
-    const double masterGain = mix.gain;
+    // Every gain below scales a voice's 16-bit samples: it carries their
+    // step, 1 / 32767, so the samples themselves are only widened.
+    const double masterGain = mix.gain / static_cast<double>(platform::Pcm16::SCALE);
     // Voice-major: each voice adds its frames of the chunk into the
     // per-frame sums, slot after slot, so every frame's sum is still taken
     // in slot order 0..31. The sums are interleaved like the voice data, in
@@ -416,7 +469,7 @@ void MIDIPlayer::MixChunk(const MixSettings& mix, double (&levels)[STRINGS],
         const bool ends = remaining < static_cast<std::int64_t>(room);
         const std::uint32_t count32 =
             ends ? static_cast<std::uint32_t>(std::max<std::int64_t>(remaining, 0)) : room;
-        const float* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
+        const std::int16_t* data = v.data + static_cast<std::size_t>(v.p) * CHANNELS;
         const bool fading = v.f && v.fl > 0;
         const bool enveloped = envelopes && v.idx >= 0 && v.idx < STRINGS;
         float* sum = sums + 2 * first;
@@ -511,6 +564,8 @@ void MIDIPlayer::AudioCallback(std::span<float> buffer, int channels) noexcept {
         gains[s][0].store(levels[s], std::memory_order_relaxed);
         gains[s][1].store(slopes[s], std::memory_order_relaxed);
     }
+    for (std::size_t i = 0; i < voices2.size(); ++i)
+        _slotSources[i].store(voices2[i].source, std::memory_order_relaxed);
     _callbackSeq.fetch_add(1);
 }
 

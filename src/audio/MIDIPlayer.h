@@ -35,6 +35,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -196,8 +197,16 @@ class MIDIPlayer : public platform::Component {
 
     // Takes `bank` out of use before it is freed: it stops being `inst`,
     // the mixer's voices are stopped, and this returns once no callback can
-    // still read the bank's samples. main thread
+    // still read the bank's samples; an action waiting for the bank to fall
+    // silent (WhenSilent) is dropped. main thread
     static void ReleaseBank(const IMIDI2AudioSource* bank);
+    // Runs `action` once no voice can read `bank`'s samples any more, without
+    // cutting any voice short: `bank` is not the active bank, and a callback
+    // that began after that was seen has ended with no voice of the bank in
+    // the table. Checked each frame (OnFrame); the action runs there, once.
+    // A second call for the same bank replaces the waiting action. Nothing
+    // runs while no callback runs. main thread
+    void WhenSilent(const IMIDI2AudioSource* bank, std::function<void()> action);
 
     // Song notes skipped for want of cached samples; voices dropped because
     // the table or the request queue was full. any thread
@@ -214,6 +223,7 @@ class MIDIPlayer : public platform::Component {
   protected:
     void OnCreate() override;
     void OnDestroy() override;
+    void OnFrame() override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnApplicationPause(bool paused) override;
 
@@ -245,6 +255,14 @@ class MIDIPlayer : public platform::Component {
     struct Retired {
         std::shared_ptr<const NoteOnArray> list;
         std::uint64_t seq;
+    };
+    // An action of WhenSilent. `after`: the callback count (_callbackSeq)
+    // from which the table is known to hold what it did once the bank was
+    // no longer active; 0 until then.
+    struct Silence {
+        const IMIDI2AudioSource* bank = nullptr;
+        std::function<void()> action;
+        std::uint64_t after = 0;
     };
 
     // ---- audio thread ----
@@ -286,6 +304,11 @@ class MIDIPlayer : public platform::Component {
     std::atomic<const NoteOnArray*> _noteOn{nullptr};
     std::shared_ptr<const NoteOnArray> _noteOnOwner;
     std::vector<Retired> _retired;
+    // Main thread.
+    std::vector<Silence> _whenSilent;
+    // Each slot's Voice::source as the last callback left the table: written
+    // (relaxed) by the audio thread before the callback's closing count.
+    std::array<std::atomic<const IMIDI2AudioSource*>, v32> _slotSources{};
 
     std::atomic<std::uint64_t> _missedNotes{0};
     std::atomic<std::uint64_t> _droppedVoices{0};

@@ -69,8 +69,8 @@ std::vector<std::shared_ptr<platform::AudioClip>> Sound::ClipsFromAssets(std::st
                                                                          int low, int high) {
     std::vector<std::shared_ptr<platform::AudioClip>> out;
     for (int note = low; note <= high; ++note) {
-        out.push_back(
-            platform::AudioClip::FromAsset(std::string(folder) + "/" + std::to_string(note)));
+        out.push_back(platform::AudioClip::FromAsset(
+            std::string(folder) + "/" + std::to_string(note), platform::AudioClip::Storage::Pcm16));
     }
     return out;
 }
@@ -98,19 +98,19 @@ std::uint8_t Sound::upper() const {
     return static_cast<std::uint8_t>(best < 0 ? 0 : best);
 }
 
-const std::vector<float>* Sound::Cached(std::uint8_t note) const {
+const Sound::Samples* Sound::Cached(std::uint8_t note) const {
     if (note >= NOTES) return nullptr;
     return _samples[note].load(std::memory_order_acquire);
 }
 
-std::span<const float> Sound::GetSamples(std::uint8_t note) {
+std::span<const std::int16_t> Sound::GetSamples(std::uint8_t note) {
     if (!Cached(note) && !LoadSample(note)) return {};
     return *Cached(note);
 }
 
-bool Sound::GetSamplesAudioThread(std::uint8_t note, std::span<const float>& samples) const {
-    const std::vector<float>* cached = Cached(note);
-    samples = cached ? std::span<const float>(*cached) : std::span<const float>();
+bool Sound::GetSamplesAudioThread(std::uint8_t note, std::span<const std::int16_t>& samples) const {
+    const Samples* cached = Cached(note);
+    samples = cached ? std::span<const std::int16_t>(*cached) : std::span<const std::int16_t>();
     return cached != nullptr;
 }
 
@@ -141,13 +141,27 @@ bool Sound::LoadSample(std::uint8_t note) {
         }
         return false;
     }
-    std::vector<float> data = Extension::GetSamplesInStereo(clip);
-    if (data.empty()) return false;
-    auto owner = std::make_unique<const std::vector<float>>(std::move(data));
+    // A clip still loading is waited for (or decoded here, if no worker has
+    // begun it): the note sounds late rather than not at all.
+    clip->AwaitLoad();
+    std::shared_ptr<const Samples> owner = Extension::GetSamplesInStereo(clip);
+    if (!owner || owner->empty()) return false;
     _samples[note].store(owner.get(), std::memory_order_release);
     _owners[note] = std::move(owner);
     ++_decodes;
     return true;
+}
+
+void Sound::ReleaseSamples() {
+    for (int note = 0; note < NOTES; ++note) {
+        _samples[static_cast<std::size_t>(note)].store(nullptr, std::memory_order_release);
+        _owners[static_cast<std::size_t>(note)].reset();
+    }
+    for (const auto& clip : clips) {
+        if (!clip) continue;
+        clip->CancelReserved();
+        clip->Unload();
+    }
 }
 
 std::shared_ptr<platform::Sprite> Sound::sprite() const {

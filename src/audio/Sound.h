@@ -1,13 +1,17 @@
 // The sample bank of one instrument: one recorded clip per playable note,
 // named by the note's MIDI number in decimal ("40", "41", …), and a cache of
-// the notes decoded to interleaved stereo float arrays.
+// the notes decoded to interleaved stereo 16-bit arrays (a stereo clip of
+// 16-bit storage is cached as its own array, shared, not copied).
 //
 // The cache only grows: an entry, once made, stays (and its array stays
 // unchanged) for the bank's lifetime. It is a fixed table of 128 atomic
 // pointers indexed by note, so the audio thread can look notes up while the
 // main thread inserts one, without a lock. Decoding happens on the main
 // thread only; a failed decode is not remembered and may succeed later (a
-// clip that loads afterwards).
+// clip that loads afterwards). A note whose clip is loading (on a worker, or
+// reserved for one) waits for that clip, or decodes it here if no worker has
+// begun it, so that a note asked for is never missing just because its clip
+// was late.
 //
 // Threads: main thread, except Strings() and GetSamplesAudioThread(), which
 // any thread may call. The bank must be removed from the mixer before it is
@@ -52,7 +56,8 @@ class Sound : public platform::Component, public IMIDI2AudioSource {
     std::shared_ptr<platform::Sprite> xmas;
 
     // Clips of the assets "<folder>/<note>" for every note of [low, high]
-    // (say "samples/acoustic", 40, 88), not loaded yet. any thread
+    // (say "samples/acoustic", 40, 88), of 16-bit storage, not loaded yet.
+    // any thread
     static std::vector<std::shared_ptr<platform::AudioClip>> ClipsFromAssets(
         std::string_view folder, int low, int high);
 
@@ -64,16 +69,25 @@ class Sound : public platform::Component, public IMIDI2AudioSource {
     // the clip list on every call.
     std::uint8_t lower() const override;
     std::uint8_t upper() const override;
-    std::span<const float> GetSamples(std::uint8_t note) override;
-    bool GetSamplesAudioThread(std::uint8_t note, std::span<const float>& samples) const override;
+    std::span<const std::int16_t> GetSamples(std::uint8_t note) override;
+    bool GetSamplesAudioThread(std::uint8_t note,
+                               std::span<const std::int16_t>& samples) const override;
     // The notes not cached yet, repeats dropped, decoded in order of first
     // appearance.
     void LoadTrackSamples(std::span<const std::uint8_t> notes) override;
 
     // Decodes the first clip named after `note` into the cache. False, and
     // nothing cached, when there is no such clip (logged once per note) or
-    // its data is not loaded. True also when the note was cached already.
+    // its data is not loaded (after waiting for a load under way). True also
+    // when the note was cached already.
     bool LoadSample(std::uint8_t note);
+
+    // Lets every decoded sample go: the cache empties, reserved loads of
+    // the clips are called off and loaded clips go back to Unloaded (to be
+    // loaded again when the instrument is chosen again). Only once no voice
+    // and no callback can read the bank's samples: the bank is not the
+    // active one and the mixer says so (MIDIPlayer::WhenSilent).
+    void ReleaseSamples();
 
     // The background picture: `xmas` before 14 January 2019 00:00 local
     // time, `casual` from then on.
@@ -89,12 +103,14 @@ class Sound : public platform::Component, public IMIDI2AudioSource {
     void OnDestroy() override;
 
   private:
-    const std::vector<float>* Cached(std::uint8_t note) const;
+    using Samples = std::vector<std::int16_t>;
+
+    const Samples* Cached(std::uint8_t note) const;
 
     // The audio thread reads _samples; _owners keeps the arrays alive and is
     // touched on the main thread only.
-    std::array<std::atomic<const std::vector<float>*>, NOTES> _samples{};
-    std::array<std::unique_ptr<const std::vector<float>>, NOTES> _owners;
+    std::array<std::atomic<const Samples*>, NOTES> _samples{};
+    std::array<std::shared_ptr<const Samples>, NOTES> _owners;
     std::bitset<NOTES> _reportedMissing;
     int _decodes = 0;
 };

@@ -1,8 +1,8 @@
 #include "scenes/SceneComponents.h"
 
 #include <cstddef>
-#include <latch>
 
+#include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioClip.h"
@@ -17,33 +17,44 @@ using GM = Guitar::GameManager;
 
 }  // namespace
 
+SampleLoader::~SampleLoader() {
+    CancelPending();
+}
+
 void SampleLoader::LoadAll(const std::vector<std::shared_ptr<platform::AudioClip>>& clips) {
-    std::vector<std::shared_ptr<platform::AudioClip>> pending;
     for (const auto& clip : clips) {
-        if (clip && clip->loadState() == platform::AudioClip::LoadState::Unloaded)
-            pending.push_back(clip);
+        if (!clip || clip->loadState() != platform::AudioClip::LoadState::Unloaded) continue;
+        if (!clip->Reserve()) continue;
+        _reserved.push_back(clip);
+        // The job holds the clip, not the loader: once the loader has
+        // called the load off, the job finds nothing to run.
+        platform::ThreadPool::Shared().Submit([clip] { clip->RunReserved(); });
     }
-    if (pending.empty()) return;
-    std::latch done(static_cast<std::ptrdiff_t>(pending.size()));
-    for (const auto& clip : pending) {
-        platform::ThreadPool::Shared().Submit([clip, &done] {
-            clip->Load();
-            done.count_down();
-        });
-    }
-    done.wait();
+}
+
+void SampleLoader::CancelPending() {
+    for (const auto& clip : _reserved) clip->CancelReserved();
+    _reserved.clear();
 }
 
 void SampleLoader::OnCreate() {
     _guitar = GM::guitar.Subscribe([this](GM::Guitar guitar) {
         for (Midi::Sound* bank : banks) {
-            if (bank && bank->guitar == guitar) LoadAll(bank->clips);
+            if (!bank) continue;
+            if (bank->guitar == guitar) {
+                LoadAll(bank->clips);
+            } else if (Midi::MIDIPlayer* player = Midi::MIDIPlayer::instance) {
+                // A bank not in use lets its samples go once its last
+                // notes have rung out; choosing it again loads them anew.
+                player->WhenSilent(bank, [bank] { bank->ReleaseSamples(); });
+            }
         }
     });
 }
 
 void SampleLoader::OnDestroy() {
     _guitar.Dispose();
+    CancelPending();
 }
 
 void StringPictures::OnCreate() {

@@ -23,19 +23,29 @@ namespace scenes {
 // Decodes the clips of an instrument's sample bank the first time that
 // instrument is chosen, before anyone else hears of the choice: at its
 // creation it subscribes to GameManager::guitar, ahead of the hub (which
-// subscribes when first active), so the hub's switch of the bank and its
-// decoding of the song's notes find every clip loaded. The clips of one bank
-// decode in parallel on the shared pool; the main thread waits for them
-// (about a twentieth of a second). A clip that fails to decode is logged by
-// the clip and stays silent; the game goes on.
+// subscribes when first active), so the hub's switch of the bank finds every
+// clip loaded or loading. The clips decode in parallel on the shared pool
+// while the game goes on; a note asked for before its clip is done waits for
+// that clip alone (Sound::LoadSample). Decodes that no worker has begun when
+// the loader is destroyed (the scene unloads, the game quits) are called off,
+// their clips back to Unloaded, so nothing waits for a whole bank. The banks
+// of the other instruments let their samples go once the mixer has no voice
+// of theirs left (MIDIPlayer::WhenSilent), so only the instrument in use
+// keeps its notes decoded; choosing another loads it anew. A clip
+// that fails to decode is logged by the clip and stays silent; the game goes
+// on.
 class SampleLoader : public platform::Component {
   public:
     // The banks whose clips it loads (the scene's).
     std::vector<Midi::Sound*> banks;
 
-    // Decodes every clip of `clips` that is not loaded yet, in parallel on
-    // the shared pool, and returns when all are done. Not on a pool worker.
-    static void LoadAll(const std::vector<std::shared_ptr<platform::AudioClip>>& clips);
+    ~SampleLoader() override;
+
+    // Reserves the load of every clip of `clips` that is Unloaded and hands
+    // each to a worker of the shared pool; returns at once.
+    void LoadAll(const std::vector<std::shared_ptr<platform::AudioClip>>& clips);
+    // Calls off the loads it reserved that no worker (or reader) has begun.
+    void CancelPending();
 
   protected:
     void OnCreate() override;
@@ -43,6 +53,8 @@ class SampleLoader : public platform::Component {
 
   private:
     platform::Subscription _guitar;
+    // The clips whose loads it reserved (some long done).
+    std::vector<std::shared_ptr<platform::AudioClip>> _reserved;
 };
 
 // The pictures of the play screen's strings for the instrument in force:

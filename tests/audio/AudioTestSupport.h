@@ -15,11 +15,18 @@
 #include "audio/Sound.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/Pcm16.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
 
 namespace audiotest {
+
+// What a sample of `value` reads as once it is kept as a 16-bit value, as
+// the sample banks keep their notes.
+inline float Stored(float value) {
+    return platform::Pcm16::ToFloat(platform::Pcm16::FromFloat(value));
+}
 
 // A stereo clip of `frames` frames, every sample `value`.
 inline std::shared_ptr<platform::AudioClip> Constant(int note, int frames, float value) {

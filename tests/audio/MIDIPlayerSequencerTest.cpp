@@ -183,12 +183,13 @@ TEST_F(MIDIPlayerSequencerTest, DueNotesStartOnTheirOwnFrame) {
     player->GrabTrackSamples();
     player->Play();
     std::vector<float> first = Render(256);
-    EXPECT_FLOAT_EQ(first[0], 0.25f);     // note 50 at frame 0
+    const float level = 0.5f * audiotest::Stored(0.5f);
+    EXPECT_FLOAT_EQ(first[0], level);     // note 50 at frame 0
     EXPECT_FLOAT_EQ(first[2 * 4], 0.0f);  // ended after 4 frames
     EXPECT_EQ(player->v2c.load(), 0);     // note 60 not scheduled yet
     std::vector<float> second = Render(256);
-    EXPECT_FLOAT_EQ(second[0], 0.25f);
-    EXPECT_FLOAT_EQ(second[2 * 3], 0.25f);
+    EXPECT_FLOAT_EQ(second[0], level);
+    EXPECT_FLOAT_EQ(second[2 * 3], level);
     EXPECT_FLOAT_EQ(second[2 * 4], 0.0f);
 }
 
@@ -200,7 +201,7 @@ TEST_F(MIDIPlayerSequencerTest, ScheduledNoteWaitsForItsFrameWithinTheBuffer) {
     player->Play();
     const std::vector<float> out = Render(16);
     for (int i = 0; i < 16; ++i) {
-        const float want = (i == 10 || i == 11) ? 0.25f : 0.0f;
+        const float want = (i == 10 || i == 11) ? 0.5f * audiotest::Stored(0.5f) : 0.0f;
         EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * i)], want) << i;
     }
 }

@@ -1,5 +1,6 @@
 #include "audio/MIDIPlayer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,23 +13,27 @@
 #include "audio/MidiExtensions.h"
 #include "platform/app/Log.h"
 #include "platform/audio/InputOnset.h"
+#include "platform/audio/Pcm16.h"
 #include "platform/scene/SceneManager.h"
 #include "support/AllocationCounter.h"
 
 namespace {
 
 using audiotest::EngineFixture;
+using audiotest::Stored;
 using Midi::MIDIPlayer;
 using Midi::Voice;
+using platform::Pcm16;
 
-// A voice of `frames` frames of `value` on string `idx`, starting at `start`.
+// A voice of `frames` frames of `value` (as a 16-bit sample) on string
+// `idx`, starting at `start`.
 struct OwnedVoice {
-    std::vector<float> data;
+    std::vector<std::int16_t> data;
     Voice voice;
 };
 OwnedVoice MakeVoice(int frames, float value, int idx, std::uint32_t start = 0) {
     OwnedVoice v;
-    v.data.assign(static_cast<std::size_t>(frames) * 2, value);
+    v.data.assign(static_cast<std::size_t>(frames) * 2, Pcm16::FromFloat(value));
     v.voice.data = v.data.data();
     v.voice.start = start;
     v.voice.nl = static_cast<std::uint32_t>(frames - 1);
@@ -78,8 +83,9 @@ TEST_F(MIDIPlayerTest, LiveVoiceSoundsAtGainAndEndsAfterItsLastFrame) {
     MakeBank(40, 40, 3, 0.5f);
     MIDIPlayer::AddVoice(40, 2);
     std::vector<float> out = Render(5);
-    const std::vector<float> expected{0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0, 0, 0, 0};
-    EXPECT_EQ(out, expected);
+    const float s = 0.5f * Stored(0.5f);
+    EXPECT_THAT(out, testing::Pointwise(testing::FloatEq(),
+                                        std::vector<float>{s, s, s, s, s, s, 0, 0, 0, 0}));
     EXPECT_EQ(player->v2c.load(), 0);
     EXPECT_EQ(Occupied(), 0);
 }
@@ -143,9 +149,9 @@ TEST_F(MIDIPlayerTest, SecondNoteOnAStringFadesTheFirstOverFsl) {
     player->AddVoice(second.voice);
     const std::vector<float> out = Render(6);
     // The first voice ramps 1, 3/4, 2/4, 1/4 of its level, then is gone.
-    const float expected[] = {0.5f, 0.375f, 0.25f, 0.125f, 0.0f, 0.0f};
+    const float ramp[] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f};
     for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * i)], expected[i]) << i;
+        EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * i)], ramp[i] * Stored(0.5f)) << i;
     EXPECT_EQ(player->v2c.load(), 2);
     // The voice on string 4 was not touched.
     bool otherFading = false;
@@ -163,8 +169,8 @@ TEST_F(MIDIPlayerTest, FadeOverWhatIsLeftWhenShorterThanFsl) {
     player->AddVoice(second.voice);
     const std::vector<float> out = Render(4);
     // p = 2, nl = 4: fl = 2, frames 2 and 3 at 1 and 1/2, then gone.
-    EXPECT_FLOAT_EQ(out[0], 0.5f);
-    EXPECT_FLOAT_EQ(out[2], 0.25f);
+    EXPECT_FLOAT_EQ(out[0], Stored(0.5f));
+    EXPECT_FLOAT_EQ(out[2], 0.5f * Stored(0.5f));
     EXPECT_FLOAT_EQ(out[4], 0.0f);
 }
 
@@ -177,7 +183,7 @@ TEST_F(MIDIPlayerTest, WithFslZeroANewNoteCutsThePreviousAtOnce) {
     OwnedVoice second = MakeVoice(100, 0.25f, 1);
     player->AddVoice(second.voice);
     const std::vector<float> out = Render(2);
-    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[0], Stored(0.25f));
     EXPECT_EQ(player->v2c.load(), 1);
 }
 
@@ -191,7 +197,7 @@ TEST_F(MIDIPlayerTest, CuttingAVoiceThatHasNotBegunNeverPlaysIt) {
     player->AddVoice(first.voice);
     player->AddVoice(second.voice);
     const std::vector<float> out = Render(12);
-    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[0], Stored(0.25f));
     for (float s : out) EXPECT_FALSE(std::isnan(s));
     EXPECT_EQ(player->v2c.load(), 0);
 }
@@ -308,7 +314,7 @@ TEST_F(MIDIPlayerTest, LiveVoiceStartsAtTheClockWhileTheSongPlays) {
     Render(100);
     MIDIPlayer::AddVoice(40, 0);
     const std::vector<float> out = Render(1);
-    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * Stored(0.5f));
     EXPECT_EQ(player->voices2[0].start, 100u);
 }
 
@@ -336,7 +342,7 @@ TEST_F(MIDIPlayerTest, LiveVoiceBeginsAtItsOnsetWithinTheBatch) {
         }
         const auto first = std::find_if(out.begin(), out.end(), [](float s) { return s != 0.0f; });
         EXPECT_EQ((first - out.begin()) / 2, c.onsetFrames) << c.onsetFrames << " " << c.playing;
-        EXPECT_FLOAT_EQ(*first, 0.25f);
+        EXPECT_FLOAT_EQ(*first, 0.5f * Stored(0.5f));
         TearDown();
     }
 }
@@ -383,7 +389,7 @@ TEST_F(MIDIPlayerTest, Song2LevelScalesTheStringsVoicesFromThePreviousFrame) {
 // chunk boundaries.
 TEST_F(MIDIPlayerTest, ChunkedMixMatchesTheFrameByFrameSum) {
     struct Model {
-        std::vector<float> data;
+        std::vector<std::int16_t> data;
         Voice voice;
     };
     std::vector<Model> models;
@@ -392,7 +398,7 @@ TEST_F(MIDIPlayerTest, ChunkedMixMatchesTheFrameByFrameSum) {
         const auto seed = static_cast<float>(models.size() + 1);
         for (int k = 0; k < frames; ++k) {
             const float v = 0.3f * std::sin(0.01f * seed * static_cast<float>(k));
-            m.data.insert(m.data.end(), {v, -0.5f * v});
+            m.data.insert(m.data.end(), {Pcm16::FromFloat(v), Pcm16::FromFloat(-0.5f * v)});
         }
         models.push_back(std::move(m));
         Voice& v = models.back().voice;
@@ -442,7 +448,8 @@ TEST_F(MIDIPlayerTest, ChunkedMixMatchesTheFrameByFrameSum) {
             double g = 0.5;
             if (v.f) g *= 1.0 - static_cast<double>(v.p - v.fs) / v.fl;
             if (v.idx < MIDIPlayer::STRINGS) g *= level[v.idx];
-            for (int c = 0; c < 2; ++c) sum[c] += g * m.data[2 * static_cast<std::size_t>(v.p) + c];
+            for (int c = 0; c < 2; ++c)
+                sum[c] += g * Pcm16::ToFloat(m.data[2 * static_cast<std::size_t>(v.p) + c]);
             ++v.p;
         }
         for (int s = 0; s < MIDIPlayer::STRINGS; ++s) {
@@ -479,6 +486,53 @@ TEST_F(MIDIPlayerTest, DestroyingTheBankStopsItsVoices) {
     const std::vector<float> out = Render(4);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(player->v2c.load(), 0);
+}
+
+// An action waiting for a bank to fall silent runs once the bank is not the
+// active one and no voice of it is left, as a callback begun after that saw
+// the table; never while a voice of the bank rings, nor without callbacks.
+TEST_F(MIDIPlayerTest, WhenSilentWaitsForTheBanksLastVoice) {
+    Midi::Sound* old = MakeBank(40, 40, 600, 0.5f);
+    MIDIPlayer::AddVoice(40, 0);
+    int ran = 0;
+    player->WhenSilent(old, [&] { ++ran; });
+    const auto frame = [] { platform::SceneManager::Update(); };
+    frame();
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 0) << "the bank is still the active one";
+
+    Midi::Sound* next = MakeBank(41, 41, 600, 0.5f);  // now the active bank
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(ran, 0) << "no callback has seen the table since";
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 0) << "its voice has frames left";
+    Render(256);  // past the voice's 600 frames
+    frame();
+    EXPECT_EQ(ran, 1);
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 1) << "once";
+
+    // A voice queued before the switch counts although no callback placed
+    // it yet; releasing the bank drops what waits for it.
+    MIDIPlayer::inst.store(old);
+    MIDIPlayer::AddVoice(40, 0);
+    player->WhenSilent(old, [&] { ++ran; });
+    MIDIPlayer::inst.store(next);
+    frame();
+    frame();
+    EXPECT_EQ(ran, 1) << "the table as last seen is not the table to come";
+    Render(256);
+    frame();
+    EXPECT_EQ(ran, 1);
+    MIDIPlayer::ReleaseBank(old);
+    for (int i = 0; i < 4; ++i) {
+        Render(256);
+        frame();
+    }
+    EXPECT_EQ(ran, 1);
 }
 
 // One scene of voices (different starts, lengths across mixing chunks, a
@@ -551,14 +605,15 @@ class MIDIPlayerBufferLength : public EngineFixture {
         for (std::size_t i = 0; i < _data.size(); ++i) {
             _data[i].resize(2000);
             for (std::size_t k = 0; k < _data[i].size(); ++k) {
-                _data[i][k] = 0.3f * static_cast<float>(std::sin(0.013 * static_cast<double>(k) *
-                                                                 static_cast<double>(i + 1)));
+                _data[i][k] = Pcm16::FromFloat(
+                    0.3f * static_cast<float>(std::sin(0.013 * static_cast<double>(k) *
+                                                       static_cast<double>(i + 1))));
             }
         }
     }
 
   private:
-    std::array<std::vector<float>, 10> _data;
+    std::array<std::vector<std::int16_t>, 10> _data;
 };
 
 TEST_F(MIDIPlayerBufferLength, AnyBufferLengthMixesAsFrameByFrame) {

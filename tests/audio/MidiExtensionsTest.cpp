@@ -40,7 +40,7 @@ TEST(MidiExtensionsTest, FadeTable) {
     };
     for (const Case& c : cases) {
         Voice v;
-        v.data = reinterpret_cast<const float*>(&c);
+        v.data = reinterpret_cast<const std::int16_t*>(&c);
         v.p = c.p;
         v.nl = c.nl;
         v.idx = 3;
@@ -57,7 +57,7 @@ TEST(MidiExtensionsTest, FadeTable) {
 
 TEST(MidiExtensionsTest, FadingAVoiceThatHasNotBegunWithNoLengthEndsIt) {
     Voice v;
-    v.data = reinterpret_cast<const float*>(&v);
+    v.data = reinterpret_cast<const std::int16_t*>(&v);
     v.p = 0;
     v.nl = 1000;
     const Voice faded = Extensions::Fade(v, 0);
@@ -67,7 +67,7 @@ TEST(MidiExtensionsTest, FadingAVoiceThatHasNotBegunWithNoLengthEndsIt) {
 
 TEST(MidiExtensionsTest, RefadingStartsFromTheCurrentFrame) {
     Voice v;
-    v.data = reinterpret_cast<const float*>(&v);
+    v.data = reinterpret_cast<const std::int16_t*>(&v);
     v.p = 10;
     v.nl = 1000;
     Voice faded = Extensions::Fade(v, 100);

@@ -10,6 +10,7 @@
 #include "audio/Extension.h"
 #include "audio/GStringsExtensions.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Pcm16.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Sprite.h"
 
@@ -19,30 +20,56 @@ using audiotest::Constant;
 using Midi::Extension;
 using Midi::Sound;
 using platform::AudioClip;
+using platform::Pcm16;
 using G = Midi::Instrument;
 
-std::shared_ptr<AudioClip> Ramp(int note, int channels, int frames) {
+std::shared_ptr<AudioClip> Ramp(int note, int channels, int frames,
+                                AudioClip::Storage storage = AudioClip::Storage::Float) {
     std::vector<float> data(static_cast<std::size_t>(channels * frames));
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<float>(i) / 100.0f;
-    return AudioClip::FromSamples(std::to_string(note), channels, 44100, std::move(data));
+    return AudioClip::FromSamples(std::to_string(note), channels, 44100, std::move(data), storage);
 }
 
-TEST(ExtensionTest, StereoClipIsCopiedAndMonoClipIsDoubled) {
-    const std::vector<float> stereo = Extension::GetSamplesInStereo(Ramp(40, 2, 3));
-    EXPECT_EQ(stereo, (std::vector<float>{0.0f, 0.01f, 0.02f, 0.03f, 0.04f, 0.05f}));
-    const std::vector<float> mono = Extension::GetSamplesInStereo(Ramp(40, 1, 3));
-    EXPECT_EQ(mono, (std::vector<float>{0.0f, 0.0f, 0.01f, 0.01f, 0.02f, 0.02f}));
-    // More channels: the first two of each frame.
-    const std::vector<float> quad = Extension::GetSamplesInStereo(Ramp(40, 4, 2));
-    EXPECT_EQ(quad, (std::vector<float>{0.0f, 0.01f, 0.04f, 0.05f}));
-    EXPECT_TRUE(Extension::GetSamplesInStereo(AudioClip::FromAsset("samples/none/40")).empty());
-    EXPECT_TRUE(Extension::GetSamplesInStereo(nullptr).empty());
+// The 16-bit values of the ramp's samples i, in order.
+std::vector<std::int16_t> RampValues(std::initializer_list<int> indexes) {
+    std::vector<std::int16_t> out;
+    for (const int i : indexes) out.push_back(Pcm16::FromFloat(static_cast<float>(i) / 100.0f));
+    return out;
+}
+
+TEST(ExtensionTest, ClipsBecomeInterleavedStereo16BitArrays) {
+    using S = AudioClip::Storage;
+    struct Case {
+        const char* what;
+        int channels;
+        int frames;
+        S storage;
+        std::vector<std::int16_t> expected;
+    } cases[] = {
+        {"stereo float", 2, 3, S::Float, RampValues({0, 1, 2, 3, 4, 5})},
+        {"stereo 16-bit", 2, 3, S::Pcm16, RampValues({0, 1, 2, 3, 4, 5})},
+        {"mono float", 1, 3, S::Float, RampValues({0, 0, 1, 1, 2, 2})},
+        {"mono 16-bit", 1, 3, S::Pcm16, RampValues({0, 0, 1, 1, 2, 2})},
+        // More channels: the first two of each frame.
+        {"four channels", 4, 2, S::Pcm16, RampValues({0, 1, 4, 5})},
+    };
+    for (const Case& c : cases) {
+        const auto clip = Ramp(40, c.channels, c.frames, c.storage);
+        const auto stereo = Extension::GetSamplesInStereo(clip);
+        ASSERT_NE(stereo, nullptr) << c.what;
+        EXPECT_EQ(*stereo, c.expected) << c.what;
+    }
+    // A stereo clip of 16-bit storage is handed out as it is, not copied.
+    const auto clip = Ramp(40, 2, 3, S::Pcm16);
+    EXPECT_EQ(Extension::GetSamplesInStereo(clip), clip->sharedSamples16());
+    EXPECT_EQ(Extension::GetSamplesInStereo(AudioClip::FromAsset("samples/none/40")), nullptr);
+    EXPECT_EQ(Extension::GetSamplesInStereo(nullptr), nullptr);
 }
 
 TEST(ExtensionTest, Mono2ISInterleavesTwoChannels) {
-    const std::vector<float> left{1, 2, 3};
-    const std::vector<float> right{-1, -2, -3};
-    EXPECT_EQ(Extension::Mono2IS(left, right), (std::vector<float>{1, -1, 2, -2, 3, -3}));
+    const std::vector<std::int16_t> left{1, 2, 3};
+    const std::vector<std::int16_t> right{-1, -2, -3};
+    EXPECT_EQ(Extension::Mono2IS(left, right), (std::vector<std::int16_t>{1, -1, 2, -2, 3, -3}));
 }
 
 class SoundTest : public audiotest::EngineFixture {};
@@ -65,14 +92,14 @@ TEST_F(SoundTest, DecodesOnceAndHandsOutTheSameArray) {
     ASSERT_EQ(first.size(), 10u);
     EXPECT_EQ(first.data(), second.data());
     EXPECT_EQ(b->DecodeCount(), 1);
-    std::span<const float> fromAudio;
+    std::span<const std::int16_t> fromAudio;
     EXPECT_TRUE(b->GetSamplesAudioThread(41, fromAudio));
     EXPECT_EQ(fromAudio.data(), first.data());
 }
 
 TEST_F(SoundTest, AudioThreadLookupNeverDecodes) {
     Sound* b = MakeBank(40, 42, 5);
-    std::span<const float> samples{};
+    std::span<const std::int16_t> samples{};
     EXPECT_FALSE(b->GetSamplesAudioThread(40, samples));
     EXPECT_TRUE(samples.empty());
     EXPECT_FALSE(b->GetSamplesAudioThread(200, samples));
@@ -102,6 +129,24 @@ TEST_F(SoundTest, UnloadedClipFailsUntilItLoads) {
     EXPECT_FALSE(b->LoadSample(41));
     b->clips = {Constant(40, 4, 0.5f)};
     EXPECT_EQ(b->GetSamples(40).size(), 8u);
+}
+
+TEST_F(SoundTest, ReleasedSamplesLeaveTheCacheAndTheClips) {
+    Sound* b = MakeBank(40, 41, 5);
+    const auto held = b->clips[0]->sharedSamples();
+    b->GetSamples(40);
+    b->ReleaseSamples();
+    EXPECT_EQ(b->CachedCount(), 0);
+    std::span<const std::int16_t> samples;
+    EXPECT_FALSE(b->GetSamplesAudioThread(40, samples));
+    for (const auto& clip : b->clips) {
+        EXPECT_EQ(clip->loadState(), AudioClip::LoadState::Unloaded) << clip->name();
+        EXPECT_TRUE(clip->samples().empty());
+    }
+    // Who holds a clip's array keeps it.
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->size(), 10u);
+    EXPECT_TRUE(b->GetSamples(40).empty()) << "nothing to decode until it loads again";
 }
 
 TEST_F(SoundTest, StringsFollowTheInstrumentInForce) {

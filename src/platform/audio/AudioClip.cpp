@@ -12,6 +12,7 @@
 #include "platform/app/Log.h"
 #include "platform/app/Resources.h"
 #include "platform/audio/AudioFormat.h"
+#include "platform/audio/Pcm16.h"
 #include "platform/rx/MainThread.h"
 #include "platform/rx/ThreadPool.h"
 
@@ -89,17 +90,17 @@ std::string StemOf(const std::string& assetName) {
 
 }  // namespace
 
-AudioClip::AudioClip(Token, std::string name, std::string assetName)
-    : _name(std::move(name)), _assetName(std::move(assetName)) {}
+AudioClip::AudioClip(Token, std::string name, std::string assetName, Storage storage)
+    : _name(std::move(name)), _assetName(std::move(assetName)), _storage(storage) {}
 
-std::shared_ptr<AudioClip> AudioClip::FromAsset(std::string assetName) {
+std::shared_ptr<AudioClip> AudioClip::FromAsset(std::string assetName, Storage storage) {
     std::string name = StemOf(assetName);
-    return std::make_shared<AudioClip>(Token{}, std::move(name), std::move(assetName));
+    return std::make_shared<AudioClip>(Token{}, std::move(name), std::move(assetName), storage);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int frequency,
-                                                  std::vector<float> samples) {
-    auto clip = std::make_shared<AudioClip>(Token{}, std::move(name), std::string());
+                                                  std::vector<float> samples, Storage storage) {
+    auto clip = std::make_shared<AudioClip>(Token{}, std::move(name), std::string(), storage);
     clip->BeginLoad();
     if (channels < 1 || frequency < 1) {
         clip->Fail("needs at least one channel and a positive sample rate");
@@ -109,6 +110,21 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels
         clip->Finish(channels, frequency, std::move(samples));
     }
     return clip;
+}
+
+AudioClip::LoadState AudioClip::loadState() const {
+    switch (_phase.load()) {
+        case Phase::Unloaded:
+            return LoadState::Unloaded;
+        case Phase::Reserved:
+        case Phase::Loading:
+            return LoadState::Loading;
+        case Phase::Loaded:
+            return LoadState::Loaded;
+        case Phase::Failed:
+            return LoadState::Failed;
+    }
+    return LoadState::Failed;
 }
 
 int AudioClip::channels() const {
@@ -128,7 +144,7 @@ double AudioClip::length() const {
 }
 
 std::span<const float> AudioClip::samples() const {
-    if (!isLoaded()) return {};
+    if (!isLoaded() || !_samples) return {};
     return {_samples->data(), _samples->size()};
 }
 
@@ -136,16 +152,34 @@ std::shared_ptr<const std::vector<float>> AudioClip::sharedSamples() const {
     return isLoaded() ? _samples : nullptr;
 }
 
-bool AudioClip::BeginLoad() {
-    LoadState expected = LoadState::Unloaded;
-    if (_loadState.compare_exchange_strong(expected, LoadState::Loading)) return true;
-    expected = LoadState::Failed;
-    return _loadState.compare_exchange_strong(expected, LoadState::Loading);
+std::span<const std::int16_t> AudioClip::samples16() const {
+    if (!isLoaded() || !_samples16) return {};
+    return {_samples16->data(), _samples16->size()};
+}
+
+std::shared_ptr<const std::vector<std::int16_t>> AudioClip::sharedSamples16() const {
+    return isLoaded() ? _samples16 : nullptr;
+}
+
+bool AudioClip::BeginLoad(Phase to) {
+    Phase expected = Phase::Unloaded;
+    if (_phase.compare_exchange_strong(expected, to)) return true;
+    expected = Phase::Failed;
+    return _phase.compare_exchange_strong(expected, to);
+}
+
+void AudioClip::Settle(Phase phase) {
+    _phase.store(phase);
+    _phase.notify_all();
 }
 
 bool AudioClip::Load() {
     if (isLoaded()) return true;
     if (!BeginLoad()) return false;
+    return LoadAsset();
+}
+
+bool AudioClip::LoadAsset() {
     if (_assetName.empty()) return Fail("it has no asset to load");
     const auto bytes = Resources::Bytes(_assetName);
     if (!bytes) return Fail("asset '" + _assetName + "' could not be read");
@@ -164,15 +198,50 @@ void AudioClip::LoadAsync() {
     // is done, so no other load can start meanwhile.
     if (!BeginLoad()) return;
     ThreadPool::Shared().Submit([self] {
-        if (self->_assetName.empty()) {
-            self->Fail("it has no asset to load");
-        } else if (const auto bytes = Resources::Bytes(self->_assetName)) {
-            self->Decode(*bytes);
-        } else {
-            self->Fail("asset '" + self->_assetName + "' could not be read");
-        }
+        self->LoadAsset();
         MainThread::Post([self] { self->_onLoaded.Publish(self->loadState()); });
     });
+}
+
+bool AudioClip::Reserve() {
+    return BeginLoad(Phase::Reserved);
+}
+
+bool AudioClip::RunReserved() {
+    Phase expected = Phase::Reserved;
+    if (!_phase.compare_exchange_strong(expected, Phase::Loading)) return false;
+    LoadAsset();
+    return true;
+}
+
+bool AudioClip::CancelReserved() {
+    Phase expected = Phase::Reserved;
+    return _phase.compare_exchange_strong(expected, Phase::Unloaded);
+}
+
+bool AudioClip::Unload() {
+    Phase expected = Phase::Loaded;
+    // Loading while the fields are cleared: no load starts meanwhile.
+    if (!_phase.compare_exchange_strong(expected, Phase::Loading)) return false;
+    _samples.reset();
+    _samples16.reset();
+    _channels = 0;
+    _frequency = 0;
+    _frames = 0;
+    Settle(Phase::Unloaded);
+    return true;
+}
+
+AudioClip::LoadState AudioClip::AwaitLoad() {
+    RunReserved();
+    Phase phase = _phase.load();
+    while (phase == Phase::Loading) {
+        _phase.wait(phase);
+        phase = _phase.load();
+    }
+    // A load called off while this waited reads Unloaded; a new reservation
+    // made since reads Loading, and is someone else's to run.
+    return loadState();
 }
 
 bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
@@ -192,30 +261,48 @@ bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
         sf_close(sf);
         return Fail("the stream has no channels or no sample rate");
     }
-    // Read in chunks: some formats do not state their length up front.
+    // Read in chunks: some formats do not state their length up front. A
+    // clip of 16-bit storage converts chunk by chunk and never holds the
+    // whole clip as float.
     const int channels = info.channels;
+    const bool pcm16 = _storage == Storage::Pcm16;
     std::vector<float> samples;
+    std::vector<std::int16_t> samples16;
     if (info.frames > 0 && info.frames < (sf_count_t{1} << 31)) {
-        samples.reserve(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(channels));
+        const auto count =
+            static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(channels);
+        if (pcm16) {
+            samples16.reserve(count);
+        } else {
+            samples.reserve(count);
+        }
     }
     constexpr sf_count_t CHUNK_FRAMES = 4096;
     std::vector<float> chunk(static_cast<std::size_t>(CHUNK_FRAMES * channels));
     for (;;) {
         const sf_count_t got = sf_readf_float(sf, chunk.data(), CHUNK_FRAMES);
         if (got <= 0) break;
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * channels);
+        const auto count = static_cast<std::size_t>(got * channels);
+        if (pcm16) {
+            const std::size_t at = samples16.size();
+            samples16.resize(at + count);
+            Pcm16::FromFloat(chunk.data(), samples16.data() + at, count);
+        } else {
+            samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * channels);
+        }
     }
     const int error = sf_error(sf);
     std::string errorText = error != SF_ERR_NO_ERROR ? sf_strerror(sf) : "";
     const std::string cutChunk = CutDataChunk(sf);
     sf_close(sf);
     if (error != SF_ERR_NO_ERROR) return Fail("decoding failed: " + errorText);
-    if (samples.empty()) return Fail("it holds no audio frames");
+    const std::size_t sampleCount = pcm16 ? samples16.size() : samples.size();
+    if (sampleCount == 0) return Fail("it holds no audio frames");
     // A file cut short decodes without an error: a WAV's data chunk holds
     // less than its header says, a stream gives fewer frames than its header
     // promised, or (an Ogg stream without its last page) no length at all.
     // It plays, but not without a word.
-    const auto got = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const auto got = static_cast<sf_count_t>(sampleCount / static_cast<std::size_t>(channels));
     std::string promised = cutChunk;
     if (info.frames == SF_COUNT_MAX)
         promised = "the stream gives no length (its end is missing?)";
@@ -226,27 +313,44 @@ bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
         Log::Warning("audio clip '" + _name + "'" + source + ": " + std::to_string(got) +
                      " frames decoded, " + promised + "; it plays short");
     }
+    if (pcm16) return Finish(channels, info.samplerate, std::move(samples16));
     return Finish(channels, info.samplerate, std::move(samples));
 }
 
 bool AudioClip::Finish(int channels, int frequency, std::vector<float> samples) {
+    if (_storage == Storage::Pcm16) {
+        std::vector<std::int16_t> converted(samples.size());
+        Pcm16::FromFloat(samples.data(), converted.data(), samples.size());
+        return Finish(channels, frequency, std::move(converted));
+    }
+    const std::size_t count = samples.size();
+    _samples = std::make_shared<const std::vector<float>>(std::move(samples));
+    return Complete(channels, frequency, count);
+}
+
+bool AudioClip::Finish(int channels, int frequency, std::vector<std::int16_t> samples) {
+    const std::size_t count = samples.size();
+    _samples16 = std::make_shared<const std::vector<std::int16_t>>(std::move(samples));
+    return Complete(channels, frequency, count);
+}
+
+bool AudioClip::Complete(int channels, int frequency, std::size_t sampleCount) {
     _channels = channels;
     _frequency = frequency;
-    _frames = static_cast<std::int64_t>(samples.size()) / channels;
-    _samples = std::make_shared<const std::vector<float>>(std::move(samples));
+    _frames = static_cast<std::int64_t>(sampleCount) / channels;
     if (frequency != AudioFormat::SAMPLE_RATE) {
         Log::Warning("audio clip '" + _name + "' is at " + std::to_string(frequency) +
                      " Hz, the output at " + std::to_string(AudioFormat::SAMPLE_RATE) +
                      " Hz: it plays without resampling, at the wrong pitch and speed");
     }
-    _loadState.store(LoadState::Loaded);
+    Settle(Phase::Loaded);
     return true;
 }
 
 bool AudioClip::Fail(const std::string& reason) {
     const std::string source = _assetName.empty() ? "" : " (asset '" + _assetName + "')";
     Log::Error("audio clip '" + _name + "'" + source + ": " + reason);
-    _loadState.store(LoadState::Failed);
+    Settle(Phase::Failed);
     return false;
 }
 

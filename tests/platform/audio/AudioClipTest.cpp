@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/app/Resources.h"
 #include "platform/app/TempDir.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/Pcm16.h"
 #include "platform/rx/MainThread.h"
 #include "platform/rx/ThreadPool.h"
 
@@ -73,38 +75,77 @@ struct Encoding {
     int rate;
 };
 
-TEST_F(AudioClipTest, DecodesWavAndFlacAssetsToInterleavedFloats) {
+TEST_F(AudioClipTest, DecodesWavAndFlacAssetsInEitherStorage) {
     const Encoding encodings[] = {
         {"stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100},
         {"mono.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100},
         {"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100},
         {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 22050},
     };
-    constexpr int FRAMES = 1500;
-    for (const Encoding& e : encodings) {
-        SCOPED_TRACE(e.file);
-        const std::vector<float> written = Ramp(FRAMES, e.channels);
-        std::filesystem::create_directories(_dir / "notes");
-        WriteSoundFile(_dir / "notes" / e.file, e.format, e.channels, e.rate, written);
+    // More frames than one decoding chunk, so the 16-bit storage converts
+    // several chunks.
+    constexpr int FRAMES = 5000;
+    for (const auto storage : {AudioClip::Storage::Float, AudioClip::Storage::Pcm16}) {
+        const bool pcm16 = storage == AudioClip::Storage::Pcm16;
+        for (const Encoding& e : encodings) {
+            SCOPED_TRACE(std::string(e.file) + (pcm16 ? " as 16-bit" : " as float"));
+            const std::vector<float> written = Ramp(FRAMES, e.channels);
+            std::filesystem::create_directories(_dir / "notes");
+            WriteSoundFile(_dir / "notes" / e.file, e.format, e.channels, e.rate, written);
 
-        auto clip = AudioClip::FromAsset(std::string("notes/") + e.file);
-        EXPECT_EQ(clip->name(), std::filesystem::path(e.file).stem().string());
-        EXPECT_EQ(clip->loadState(), LoadState::Unloaded);
-        EXPECT_EQ(clip->frames(), 0) << "nothing is reported before it loads";
+            auto clip = AudioClip::FromAsset(std::string("notes/") + e.file, storage);
+            EXPECT_EQ(clip->name(), std::filesystem::path(e.file).stem().string());
+            EXPECT_EQ(clip->storage(), storage);
+            EXPECT_EQ(clip->loadState(), LoadState::Unloaded);
+            EXPECT_EQ(clip->frames(), 0) << "nothing is reported before it loads";
 
-        ASSERT_TRUE(clip->Load());
-        EXPECT_EQ(clip->loadState(), LoadState::Loaded);
-        EXPECT_EQ(clip->channels(), e.channels);
-        EXPECT_EQ(clip->frames(), FRAMES);
-        EXPECT_EQ(clip->frequency(), e.rate);
-        EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(FRAMES) / e.rate);
-        const auto samples = clip->samples();
-        ASSERT_EQ(samples.size(), written.size());
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            // The ramp's values are multiples of 1/256: every format here holds them.
-            ASSERT_NEAR(samples[i], written[i], 1.0 / 32768) << "sample " << i;
+            ASSERT_TRUE(clip->Load());
+            EXPECT_EQ(clip->loadState(), LoadState::Loaded);
+            EXPECT_EQ(clip->channels(), e.channels);
+            EXPECT_EQ(clip->frames(), FRAMES);
+            EXPECT_EQ(clip->frequency(), e.rate);
+            EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(FRAMES) / e.rate);
+            // Each storage fills its own accessor only.
+            EXPECT_EQ(clip->samples().empty(), pcm16);
+            EXPECT_EQ(clip->samples16().empty(), !pcm16);
+            const std::size_t count = pcm16 ? clip->samples16().size() : clip->samples().size();
+            ASSERT_EQ(count, written.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                // The ramp's values are multiples of 1/256: every format here
+                // holds them within a 16-bit file's step; 16-bit storage adds
+                // at most half its own.
+                const float got =
+                    pcm16 ? platform::Pcm16::ToFloat(clip->samples16()[i]) : clip->samples()[i];
+                ASSERT_NEAR(got, written[i], 1.0 / 32768 + (pcm16 ? 0.5 / 32767 : 0.0))
+                    << "sample " << i;
+            }
         }
     }
+}
+
+TEST_F(AudioClipTest, AReservedLoadRunsOnceOrIsCalledOff) {
+    std::filesystem::create_directories(_dir / "r");
+    WriteSoundFile(_dir / "r/40.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, Ramp(300, 2));
+    auto clip = AudioClip::FromAsset("r/40", AudioClip::Storage::Pcm16);
+    EXPECT_EQ(clip->AwaitLoad(), LoadState::Unloaded) << "nothing asked for, nothing loads";
+
+    ASSERT_TRUE(clip->Reserve());
+    EXPECT_EQ(clip->loadState(), LoadState::Loading);
+    EXPECT_FALSE(clip->Reserve());
+    EXPECT_FALSE(clip->Load()) << "a reserved load is not run twice";
+    EXPECT_TRUE(clip->CancelReserved());
+    EXPECT_EQ(clip->loadState(), LoadState::Unloaded);
+    EXPECT_FALSE(clip->RunReserved());
+    EXPECT_EQ(clip->AwaitLoad(), LoadState::Unloaded);
+
+    // Reserved again: a reader that needs it decodes it at once.
+    ASSERT_TRUE(clip->Reserve());
+    EXPECT_EQ(clip->AwaitLoad(), LoadState::Loaded);
+    EXPECT_EQ(clip->frames(), 300);
+    EXPECT_FALSE(clip->RunReserved());
+    EXPECT_FALSE(clip->CancelReserved());
+    EXPECT_FALSE(clip->Reserve());
+    EXPECT_EQ(clip->loadState(), LoadState::Loaded);
 }
 
 // Loads on the shared pool's worker threads.
@@ -127,6 +168,24 @@ TEST_F(AudioClipThreaded, LoadAsyncReportsNotLoadedUntilItPublishesOnTheMainThre
     MainThread::Drain();
     EXPECT_EQ(published, std::vector<LoadState>{LoadState::Loaded});
     EXPECT_EQ(clip->frames(), 4000);
+}
+
+// A reader waits for a reserved load that a worker runs, whichever of the two
+// comes first, and the load runs once.
+TEST_F(AudioClipThreaded, AReaderWaitsForAReservedLoadRunningElsewhere) {
+    std::filesystem::create_directories(_dir / "w");
+    WriteSoundFile(_dir / "w/40.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, Ramp(200000, 2));
+    for (int round = 0; round < 20; ++round) {
+        auto clip = AudioClip::FromAsset("w/40", AudioClip::Storage::Pcm16);
+        ASSERT_TRUE(clip->Reserve());
+        std::atomic<int> ran{0};
+        platform::ThreadPool::Shared().Submit([clip, &ran] { ran += clip->RunReserved() ? 1 : 0; });
+        const bool here = clip->RunReserved();
+        ASSERT_EQ(clip->AwaitLoad(), LoadState::Loaded);
+        EXPECT_EQ(clip->frames(), 200000);
+        platform::ThreadPool::Shared().WaitIdle();
+        EXPECT_EQ(ran.load() + (here ? 1 : 0), 1) << "round " << round;
+    }
 }
 
 // Clips that fail while others decode beside them each report their own
@@ -219,6 +278,14 @@ TEST(AudioClipFromSamples, KeepsValidDataAndRefusesMalformedData) {
               LoadState::Failed);
     EXPECT_TRUE(log.Contains({"'odd'", "whole number of frames"}));
     EXPECT_TRUE(log.Contains({"'nochannels'"}));
+
+    // Kept as 16-bit values: rounded to the nearest step and clipped.
+    auto pcm = AudioClip::FromSamples("pcm", 1, 44100, {0.5f, -1.0f, 2.0f, 1.0f / 32767.0f},
+                                      AudioClip::Storage::Pcm16);
+    ASSERT_TRUE(pcm->isLoaded());
+    EXPECT_TRUE(pcm->samples().empty());
+    EXPECT_EQ(std::vector<std::int16_t>(pcm->samples16().begin(), pcm->samples16().end()),
+              (std::vector<std::int16_t>{16384, -32767, 32767, 1}));
 }
 
 TEST(AudioClipFromSamples, AClipAtAnotherRateIsReported) {
