@@ -165,16 +165,34 @@ class MIDIPlayer : public platform::Component {
     // `error`, for bytes that are not one. any thread
     static std::optional<platform::SongFile> GetMidi(std::span<const std::uint8_t> bytes,
                                                      std::string* error = nullptr);
-    // Loads a song from two separate parses of the same file: merges and
-    // folds both into [lower, upper], keeps `midiFile` as the working copy
-    // and `origin` as the tempo reference, then PostLoad(). Returns the
-    // mixer, or null (nothing replaced, a log line) without a mixer, for a
-    // rate below 1, a division that is not ticks per quarter, or parses that
-    // differ. Not the audio thread.
+    // A song made ready away from the main thread: both parses merged and
+    // folded, not yet timed, and the note numbers its samples are needed for.
+    struct PreparedSong {
+        platform::SongFile origin;
+        platform::SongFile working;
+        int rate = 0;
+        std::vector<std::uint8_t> notes;
+    };
+    // Merges and folds two separate parses of the same file into [lower,
+    // upper] for a mixer running at `rate`. Touches no mixer and no song
+    // state. nullopt (a log line) for a rate below 1, a division that is not
+    // ticks per quarter, or parses that differ. any thread
+    static std::optional<PreparedSong> PrepareSong(platform::SongFile origin,
+                                                   platform::SongFile midiFile, int rate,
+                                                   std::uint8_t lower, std::uint8_t upper);
+    // Makes a prepared song the loaded one: the active bank decodes its notes
+    // first, so no note is due before its samples are there; then the song
+    // replaces the loaded one (`midiFile` the working copy, `origin` the
+    // tempo reference, `sampleRate` := its rate) and PostLoad(). main thread
+    void InstallSong(PreparedSong song);
+    // PrepareSong, then InstallSong on `instance`. Returns the mixer, or null
+    // (nothing replaced, a log line) without a mixer or when PrepareSong
+    // refuses. main thread
     static MIDIPlayer* LoadMidiNMT(platform::SongFile origin, platform::SongFile midiFile, int rate,
                                    std::uint8_t lower, std::uint8_t upper);
     // The same from the bytes, parsed twice here, for this mixer's output
-    // rate and the active bank's range. False when it did not load.
+    // rate and the active bank's range. False when it did not load. main
+    // thread
     bool LoadMidi(std::span<const std::uint8_t> bytes);
     // Times the song at its own tempo (DEFAULT_BPM without a set-tempo
     // event), clock := 0, fsl := fade × sampleRate.
@@ -192,6 +210,8 @@ class MIDIPlayer : public platform::Component {
     std::vector<std::uint8_t> currentMidiNotes() const;
     // Has the active bank decode every note of the note-on list. main thread
     void GrabTrackSamples();
+    // The output rate of the mixer this player renders into. any thread
+    int OutputSampleRate() const { return _mixer->OutputSampleRate(); }
     // The note-on list in force (copies, in time order); never null.
     std::shared_ptr<const NoteOnArray> NoteOn() const;
 

@@ -24,22 +24,18 @@ std::optional<SongFile> MIDIPlayer::GetMidi(std::span<const std::uint8_t> bytes,
     return std::move(result.file);
 }
 
-MIDIPlayer* MIDIPlayer::LoadMidiNMT(SongFile origin, SongFile midiFile, int rate,
-                                    std::uint8_t lower, std::uint8_t upper) {
+std::optional<MIDIPlayer::PreparedSong> MIDIPlayer::PrepareSong(SongFile origin, SongFile midiFile,
+                                                                int rate, std::uint8_t lower,
+                                                                std::uint8_t upper) {
     FRETLINE_ASSERT_NOT_AUDIO_THREAD();
-    MIDIPlayer* player = instance;
-    if (!player) {
-        platform::Log::Error("song load: there is no voice mixer");
-        return nullptr;
-    }
     if (rate < 1) {
         platform::Log::Error("song load: output rate " + std::to_string(rate) + " is not usable");
-        return nullptr;
+        return std::nullopt;
     }
     if (origin.ticksPerQuarter <= 0 || midiFile.ticksPerQuarter != origin.ticksPerQuarter) {
         platform::Log::Error("song load: the division is not in ticks per quarter note (" +
                              std::to_string(origin.ticksPerQuarter) + ")");
-        return nullptr;
+        return std::nullopt;
     }
     Extensions::ProcessMidi(midiFile, lower, upper);
     Extensions::ProcessMidi(origin, lower, upper);
@@ -48,19 +44,39 @@ MIDIPlayer* MIDIPlayer::LoadMidiNMT(SongFile origin, SongFile midiFile, int rate
     if (origin.tracks.empty()) origin.tracks.emplace_back();
     if (midiFile.tracks[0].events.size() != origin.tracks[0].events.size()) {
         platform::Log::Error("song load: the two parses of the song differ");
+        return std::nullopt;
+    }
+    PreparedSong song{std::move(origin), std::move(midiFile), rate, {}};
+    for (const auto& event : SmfReader::NoteOns(song.working)) song.notes.push_back(event->note);
+    return song;
+}
+
+void MIDIPlayer::InstallSong(PreparedSong song) {
+    FRETLINE_ASSERT_MAIN_THREAD();
+    if (IMIDI2AudioSource* bank = inst.load()) bank->LoadTrackSamples(song.notes);
+    std::lock_guard lock(_songLock);
+    sampleRate.store(song.rate);
+    midi = std::make_shared<SongFile>(std::move(song.working));
+    originMidi = std::make_shared<SongFile>(std::move(song.origin));
+    PostLoad();
+}
+
+MIDIPlayer* MIDIPlayer::LoadMidiNMT(SongFile origin, SongFile midiFile, int rate,
+                                    std::uint8_t lower, std::uint8_t upper) {
+    MIDIPlayer* player = instance;
+    if (!player) {
+        platform::Log::Error("song load: there is no voice mixer");
         return nullptr;
     }
-
-    std::lock_guard lock(_songLock);
-    sampleRate.store(rate);
-    midi = std::make_shared<SongFile>(std::move(midiFile));
-    originMidi = std::make_shared<SongFile>(std::move(origin));
-    player->PostLoad();
+    std::optional<PreparedSong> song =
+        PrepareSong(std::move(origin), std::move(midiFile), rate, lower, upper);
+    if (!song) return nullptr;
+    player->InstallSong(std::move(*song));
     return player;
 }
 
 bool MIDIPlayer::LoadMidi(std::span<const std::uint8_t> bytes) {
-    FRETLINE_ASSERT_NOT_AUDIO_THREAD();
+    FRETLINE_ASSERT_MAIN_THREAD();
     IMIDI2AudioSource* bank = inst.load();
     if (!bank) {
         platform::Log::Error("song load: there is no sample bank");

@@ -12,7 +12,6 @@
 #include "catalog/XPrefs.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
-#include "platform/audio/AudioMixer.h"
 #include "platform/media/SongFile.h"
 #include "platform/ui/Image.h"
 #include "recording/Recorder.h"
@@ -134,27 +133,30 @@ void GameManager::LoadTrack(const std::shared_ptr<Track>& entry) {
     std::optional<platform::SongFile> working =
         origin ? Midi::MIDIPlayer::GetMidi(entry->ta, &error) : std::nullopt;
     if (!working) return LoadFailed(name, "its MIDI file cannot be read: " + error);
-    const int rate = platform::AudioMixer::Main().OutputSampleRate();
+    Midi::MIDIPlayer* const player = Midi::MIDIPlayer::instance;
+    const int rate = player->OutputSampleRate();
 
     std::erase_if(_loads, [](const PendingLoad& load) { return *load.done; });
     auto done = std::make_shared<bool>(false);
     auto originCopy = std::make_shared<platform::SongFile>(std::move(*origin));
     auto workingCopy = std::make_shared<platform::SongFile>(std::move(*working));
+    const std::uint64_t serial = ++_loadSerial;
     platform::Subscription work =
         platform::Streams::Start([originCopy, workingCopy, rate, lower, upper] {
-            return Midi::MIDIPlayer::LoadMidiNMT(std::move(*originCopy), std::move(*workingCopy),
+            return Midi::MIDIPlayer::PrepareSong(std::move(*originCopy), std::move(*workingCopy),
                                                  rate, lower, upper);
         })
             .SubscribeOnPool()
             .ObserveOnMain()
             .Subscribe(
-                [name](Midi::MIDIPlayer* player) {
-                    // The mixer may have gone while the song was being timed.
-                    if (!player || player != Midi::MIDIPlayer::instance) {
-                        LoadFailed(name, "it could not be timed");
-                        return;
-                    }
-                    player->GrabTrackSamples();
+                [this, name, player, serial](std::optional<Midi::MIDIPlayer::PreparedSong> song) {
+                    // A later selection supersedes this one, whichever ends first.
+                    if (serial != _loadSerial) return;
+                    if (!song) return LoadFailed(name, "it could not be timed");
+                    // The mixer may have gone while the song was being prepared.
+                    if (player != Midi::MIDIPlayer::instance)
+                        return LoadFailed(name, "the voice mixer has gone");
+                    player->InstallSong(std::move(*song));
                     loaded.SetForced(player);
                 },
                 [name, done](std::exception_ptr failure) {

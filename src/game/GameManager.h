@@ -63,10 +63,12 @@ class GameManager : public platform::Component, public GameState {
     //      background shows its picture, and unless either instrument is
     //      Bass the new bank decodes the loaded song's notes;
     //   2. mode: MIDIPlayer::song2 := (mode is Song2);
-    //   3. each selected track with a MIDI file: parsed twice here, folded
-    //      and timed on a pool thread (MIDIPlayer::LoadMidiNMT), then back
-    //      here its notes are decoded and `loaded` is set with a forced
-    //      notification;
+    //   3. each selected track with a MIDI file: parsed twice here, merged
+    //      and folded on a pool thread (MIDIPlayer::PrepareSong, which
+    //      touches no mixer), then back here, unless a later selection has
+    //      started a load since, installed (its notes decoded before the
+    //      song is handed to the audio thread, timed for the mixer's own
+    //      output rate) and `loaded` set with a forced notification;
     //   4. the track list opening, an instrument change on the game screen
     //      and leaving the game screen each cancel a recording;
     //   5. entering the game screen sets `guitar` to Acoustic.
@@ -88,6 +90,8 @@ class GameManager : public platform::Component, public GameState {
 
     platform::SubscriptionBag _wiring;
     std::vector<PendingLoad> _loads;
+    // Numbers the loads; only the latest one may replace the song.
+    std::uint64_t _loadSerial = 0;
     std::bitset<4> _reportedNoBank;
 };
 

@@ -207,7 +207,8 @@ TEST_F(MIDIPlayerSequencerTest, ScheduledNoteWaitsForItsFrameWithinTheBuffer) {
 }
 
 TEST_F(MIDIPlayerSequencerTest, NotesAreNotScheduledInChordsModeOrWithoutCachedSamples) {
-    MakeBank(40, 88, 100, 0.5f);
+    // A bank without a clip for 62: the load cannot decode it.
+    MakeBank(40, 61, 100, 0.5f);
     ASSERT_TRUE(Load(Song(480, {Track({NoteOn(0, 60), NoteOn(0, 62)})}), 44100));
     player->Play();
     MIDIPlayer::audioEngineOnly.store(true);
@@ -217,7 +218,7 @@ TEST_F(MIDIPlayerSequencerTest, NotesAreNotScheduledInChordsModeOrWithoutCachedS
     MIDIPlayer::audioEngineOnly.store(false);
     player->Reset();
     Render(8);
-    // 60 is cached and plays; 62 never was decoded and is skipped.
+    // 60 is cached and plays; 62 could not be decoded and is skipped.
     EXPECT_EQ(player->v2c.load(), 1);
     EXPECT_EQ(player->MissedNoteCount(), 1u);
     EXPECT_FALSE(bank->IsCached(62));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ using Guitar::GameManager;
 using Guitar::Track;
 using Instrument = GameManager::Guitar;
 using recording::Recorder;
+
+// A bank that notes, at each request to decode a song's notes, how many
+// note-ons the audio thread can already see.
+class WatchedBank : public Midi::Sound {
+  public:
+    using Midi::Sound::Sound;
+    void LoadTrackSamples(std::span<const std::uint8_t> notes) override {
+        visibleNoteOns.push_back(Midi::MIDIPlayer::instance->NoteOn()->size());
+        Midi::Sound::LoadTrackSamples(notes);
+    }
+    std::vector<std::size_t> visibleNoteOns;
+};
 
 class GameManagerWiringTest : public ::testing::Test {
   protected:
@@ -61,13 +74,13 @@ class GameManagerWiringTest : public ::testing::Test {
         std::vector<std::shared_ptr<platform::AudioClip>> clips;
         for (int note = low; note <= high; ++note)
             clips.push_back(audiotest::Constant(note, 64, 0.1f));
-        auto* bank = audio->AddComponent<Midi::Sound>(
+        auto* bank = audio->AddComponent<WatchedBank>(
             instrument, std::move(clips), platform::Sprite::FromImage(platform::Bitmap(1, 1)),
             platform::Sprite::FromImage(platform::Bitmap(1, 1)));
         banks[static_cast<std::size_t>(instrument)] = bank;
     }
 
-    Midi::Sound* BankOf(Instrument instrument) const {
+    WatchedBank* BankOf(Instrument instrument) const {
         return banks[static_cast<std::size_t>(instrument)];
     }
 
@@ -106,7 +119,7 @@ class GameManagerWiringTest : public ::testing::Test {
     platform::AudioMixer mixer;
     platform::GameObject* audio = nullptr;
     Midi::MIDIPlayer* player = nullptr;
-    std::array<Midi::Sound*, 4> banks{};
+    std::array<WatchedBank*, 4> banks{};
     platform::Image* background = nullptr;
     platform::GameObject* hubObject = nullptr;
     GameManager* hub = nullptr;
@@ -210,6 +223,51 @@ TEST_F(GameManagerLoadThreaded, ASelectedTrackLoadsDecodesAndNotifiesEveryTime) 
     FinishLoads();
     EXPECT_EQ(notified.size(), 2u);
     sub.Dispose();
+}
+
+// Loads run side by side on the pool and end in any order: only the latest
+// selection replaces the song and is notified. The long song chosen first
+// takes far longer to merge than the short one chosen after it.
+TEST_F(GameManagerLoadThreaded, TheLatestSelectionWinsWhicheverLoadEndsLast) {
+    Start();
+    std::vector<songtest::Event> events{songtest::Tempo(0, 500000)};
+    for (int i = 0; i < 60000; ++i) {
+        events.push_back(songtest::NoteOn(i == 0 ? 0 : 10, 64));
+        events.push_back(songtest::NoteOff(10, 64));
+    }
+    int notified = 0;
+    auto sub = GameManager::loaded.Subscribe([&] { ++notified; });
+    notified = 0;
+
+    GameManager::track.Set(SongTrack("long", songtest::Song(480, {songtest::Track(events)})));
+    GameManager::track.Set(SongTrack("short", ThreeNotes()));
+    FinishLoads();
+    FinishLoads();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(player->NoteOn()->size(), 3u);
+    sub.Dispose();
+}
+
+// The audio thread is handed a song's notes only once they can sound: while
+// the bank decodes them, the list it sees is still the previous one.
+TEST_F(GameManagerLoadThreaded, ASongsNotesAreDecodedBeforeTheAudioThreadSeesThem) {
+    Start();
+    BankOf(Instrument::Acoustic)->visibleNoteOns.clear();
+    GameManager::track.Set(SongTrack("song", ThreeNotes()));
+    FinishLoads();
+    EXPECT_EQ(BankOf(Instrument::Acoustic)->visibleNoteOns, std::vector<std::size_t>{0});
+    EXPECT_EQ(player->NoteOn()->size(), 3u);
+}
+
+// A song is timed for the output rate of the mixer it plays on.
+TEST_F(GameManagerLoadThreaded, ASongIsTimedForItsOwnMixersRate) {
+    mixer.Start(48000, 256);
+    Start();
+    GameManager::track.Set(SongTrack("song", ThreeNotes()));
+    FinishLoads();
+    mixer.Stop();
+    ASSERT_EQ(player->NoteOn()->size(), 3u);
+    EXPECT_EQ(player->NoteOn()->at(1).time, 24000u);  // a quarter at 120 bpm: 0.5 s
 }
 
 TEST_F(GameManagerLoadThreaded, ATrackThatCannotLoadLeavesThePreviousSong) {

@@ -96,8 +96,11 @@ TEST_F(MelodyModeTest, TapsSoundNothingWhileTheSongRuns) {
     for (const State s : {State::Play, State::Run2NN}) {
         WaitOnChord();
         PlayEngine::state.Set(s);
+        // The song's own notes sound meanwhile; the tap adds no voice.
+        const std::uint64_t live = player->LiveVoicesTaken();
         Tap(3);
-        EXPECT_EQ(Sounded(), Sounds{}) << static_cast<int>(s);
+        Render(64);
+        EXPECT_EQ(player->LiveVoicesTaken(), live) << static_cast<int>(s);
         PlayEngine::Init();
     }
 }
