@@ -220,7 +220,7 @@ void MIDIPlayer::AddVoice(std::uint8_t note, int stringIndexInArray) {
     }
     Voice voice;
     voice.data = data.data();
-    voice.start = player->sample.load();
+    // The audio thread sets the start as it takes the request.
     voice.p = 0;
     voice.nl = static_cast<std::uint32_t>(data.size() / CHANNELS - 1);
     voice.idx = stringIndexInArray;
@@ -336,6 +336,11 @@ void MIDIPlayer::ApplyRequests(double (&slopes)[STRINGS]) noexcept {
         ApplyGenerations(request.stopGeneration, request.fadeGeneration);
         switch (request.kind) {
             case Request::Kind::Add: {
+                // A live voice starts at the clock this buffer renders from:
+                // the main thread's reading may since have been rewound (a
+                // reset, a load), and a start ahead of a stopped clock would
+                // never come.
+                if (request.live) request.voice.start = sample.load();
                 const int slot = PlaceVoice(request.voice);
                 // Made before a fade-all that is applied already: it fades too.
                 if (slot >= 0 && request.fadeGeneration < _appliedFade) {

@@ -129,7 +129,9 @@ class MIDIPlayer : public platform::Component {
 
     // ---- voices ----
     // Starts a live voice of `note` on string `stringIndexInArray` at the
-    // current clock, with the active bank's samples; it begins
+    // clock of the buffer that takes the request (the audio thread's, which
+    // a rewind since the call may have moved), with the active bank's
+    // samples; it begins
     // InputOnset::Seconds() later (in frames of the mixer's output rate) than
     // a voice asked for by the first event of the same batch of input. No voice, and one log
     // line per note, when there is no mixer or bank or the bank has no

@@ -7,10 +7,14 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
 #include "audio/MidiExtensions.h"
+#include "audio/SongBytes.h"
 #include "platform/app/Log.h"
 #include "platform/audio/InputOnset.h"
 #include "platform/audio/Pcm16.h"
@@ -316,6 +320,47 @@ TEST_F(MIDIPlayerTest, LiveVoiceStartsAtTheClockWhileTheSongPlays) {
     const std::vector<float> out = Render(1);
     EXPECT_FLOAT_EQ(out[0], 0.5f * Stored(0.5f));
     EXPECT_EQ(player->voices2[0].start, 100u);
+}
+
+// The clock may be rewound between a touch and the next buffer (a reset, a
+// song load): the live voice starts at the clock the audio thread sees, so
+// it sounds at once rather than waiting for a time that never comes.
+TEST_F(MIDIPlayerTest, ALiveVoiceStartsAtTheClockOfTheBufferThatTakesIt) {
+    MakeBank(40, 40, 1000, 0.5f);
+    player->sample.store(10000);
+    MIDIPlayer::AddVoice(40, 0);
+    player->Reset();
+    const std::vector<float> out = Render(1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * Stored(0.5f));
+    EXPECT_EQ(player->voices2[0].start, 0u);
+}
+
+// A bank that, asked for samples by the audio thread, first moves the clock
+// the way a main-thread seek would in the middle of a render.
+class SeekingBank : public Midi::Sound {
+  public:
+    using Midi::Sound::Sound;
+    bool GetSamplesAudioThread(std::uint8_t note,
+                               std::span<const std::int16_t>& samples) const override {
+        if (seekTo) Midi::MIDIPlayer::instance->sample.store(*std::exchange(seekTo, {}));
+        return Midi::Sound::GetSamplesAudioThread(note, samples);
+    }
+    mutable std::optional<std::uint32_t> seekTo;
+};
+
+TEST_F(MIDIPlayerTest, AClockWrittenDuringARenderWinsOverThatRendersAdvance) {
+    std::vector<std::shared_ptr<platform::AudioClip>> clips{audiotest::Constant(60, 100, 0.5f)};
+    auto* seeking = object->AddComponent<SeekingBank>(Midi::Instrument::Acoustic, std::move(clips));
+    MIDIPlayer::inst.store(seeking);
+    ASSERT_TRUE(player->LoadMidi(songtest::Song(
+        480, {songtest::Track({songtest::Tempo(0, 500000), songtest::NoteOn(0, 60)})})));
+    player->Play();
+    seeking->seekTo = 5000;
+    Render(64);
+    EXPECT_EQ(player->sample.load(), 5000u);
+    // Without a write the render advances the clock.
+    Render(64);
+    EXPECT_EQ(player->sample.load(), 5064u);
 }
 
 // A touch that queued behind an earlier one of the same batch keeps its
