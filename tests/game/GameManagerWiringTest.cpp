@@ -4,6 +4,7 @@
 // game screen resets the instrument, and three events cancel a recording.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
 #include <span>
 #include <string>
@@ -268,6 +269,31 @@ TEST_F(GameManagerLoadThreaded, ASongIsTimedForItsOwnMixersRate) {
     mixer.Stop();
     ASSERT_EQ(player->NoteOn()->size(), 3u);
     EXPECT_EQ(player->NoteOn()->at(1).time, 24000u);  // a quarter at 120 bpm: 0.5 s
+}
+
+// The pool prepares a song without reaching any mixer; the mixer gone by the
+// time the song is ready gets nothing, and the load says why.
+TEST_F(GameManagerLoadThreaded, AMixerGoneDuringALoadIsLeftAlone) {
+    Start();
+    int notified = 0;
+    auto sub = GameManager::loaded.Subscribe([&] { ++notified; });
+    notified = 0;
+    platform::Log::Capture log;
+    // Every worker held, so the load queued behind them cannot end before
+    // the mixer goes.
+    platform::ThreadPool& pool = platform::ThreadPool::Shared();
+    std::latch release(1);
+    for (std::size_t i = 0; i < pool.WorkerCount(); ++i)
+        pool.Submit([&release] { release.wait(); });
+    GameManager::track.Set(SongTrack("song", ThreeNotes()));
+    platform::GameObject::Destroy(audio);
+    Frame();
+    release.count_down();
+    FinishLoads();
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(Midi::MIDIPlayer::instance, nullptr);
+    EXPECT_TRUE(log.Contains({"song", "voice mixer has gone"}));
+    sub.Dispose();
 }
 
 TEST_F(GameManagerLoadThreaded, ATrackThatCannotLoadLeavesThePreviousSong) {
