@@ -62,13 +62,26 @@ void BM_MixerCallback32Voices(benchmark::State& state) {
     auto* bank = object->AddComponent<Midi::Sound>(Midi::Instrument::Acoustic, clips);
     MIDIPlayer::inst.store(bank);
     MIDIPlayer::song2.store(state.range(0) != 0);
-    for (int note = 40; note < 72; ++note)
-        MIDIPlayer::AddVoice(static_cast<std::uint8_t>(note), note);
-    player->Play();
     std::vector<float> buffer(256 * 2);
-    player->AudioCallback(buffer, 2);
-    if (player->v2c.load() != 32) state.SkipWithError("32 voices expected");
+    // 32 voices from their first frame; a clip lasts 20 s, about 3 400
+    // callbacks, so they are started again before they run out.
+    const auto start32 = [&] {
+        player->ForceStop();
+        for (int note = 40; note < 72; ++note)
+            MIDIPlayer::AddVoice(static_cast<std::uint8_t>(note), note);
+        player->Play();
+        player->AudioCallback(buffer, 2);
+        return player->v2c.load() == 32;
+    };
+    if (!start32()) state.SkipWithError("32 voices expected");
+    int callbacks = 0;
     for (auto _ : state) {
+        if (++callbacks == 3000) {
+            state.PauseTiming();
+            start32();
+            callbacks = 0;
+            state.ResumeTiming();
+        }
         player->AudioCallback(buffer, 2);
         benchmark::DoNotOptimize(buffer.data());
     }
