@@ -22,6 +22,11 @@ SampleLoader::~SampleLoader() {
 }
 
 void SampleLoader::LoadAll(const std::vector<std::shared_ptr<platform::AudioClip>>& clips) {
+    // Loads that have ended need no calling off: the list holds only what a
+    // bank switched to since may still have in flight.
+    std::erase_if(_reserved, [](const std::shared_ptr<platform::AudioClip>& clip) {
+        return clip->loadState() != platform::AudioClip::LoadState::Loading;
+    });
     for (const auto& clip : clips) {
         if (!clip || clip->loadState() != platform::AudioClip::LoadState::Unloaded) continue;
         if (!clip->Reserve()) continue;

@@ -53,7 +53,8 @@ class SampleLoader : public platform::Component {
 
   private:
     platform::Subscription _guitar;
-    // The clips whose loads it reserved (some long done).
+    // The clips whose loads it reserved, as of the last LoadAll (some may
+    // have ended since).
     std::vector<std::shared_ptr<platform::AudioClip>> _reserved;
 };
 
