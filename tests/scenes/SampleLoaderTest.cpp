@@ -46,13 +46,20 @@ class PoolBlock {
                 ++_busy;
                 _changed.notify_all();
                 _changed.wait_for(lock, testutil::WAIT_LIMIT, [this] { return _released; });
+                --_busy;
+                _changed.notify_all();
             });
         }
         std::unique_lock lock(_mutex);
         _changed.wait_for(lock, testutil::WAIT_LIMIT,
                           [&] { return _busy == static_cast<int>(pool.WorkerCount()); });
     }
-    ~PoolBlock() { Release(); }
+    // Returns once every held worker has left the block (it reads members).
+    ~PoolBlock() {
+        Release();
+        std::unique_lock lock(_mutex);
+        _changed.wait_for(lock, testutil::WAIT_LIMIT, [this] { return _busy == 0; });
+    }
     void Release() {
         {
             std::lock_guard lock(_mutex);
