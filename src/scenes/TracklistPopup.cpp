@@ -41,7 +41,7 @@ constexpr float PANEL_X = 340, PANEL_Y = 40, PANEL_W = 600, PANEL_H = 600;
 constexpr float LIST_X = 32, LIST_Y = 96, LIST_W = 480, LIST_H = 392;
 constexpr float ROW_H = 64, ROW_GAP = 8;
 constexpr float ICON = 40;
-constexpr float BAR_W = MIN_TOUCH;
+constexpr float BAR_W = MIN_TOUCH, HANDLE_W = 20;
 constexpr float OK_W = 240, OK_H = 72;
 
 static_assert(ROW_H >= MIN_TOUCH);
@@ -123,11 +123,13 @@ void BuildTracklistPopup(GameParts& parts) {
              {6, 6, 6, 6})
         ->raycastTarget = false;
     AddImage(bar, "", {}, CLEAR);
-    GameObject* area = Fill(scene, "SlidingArea", bar);
+    // The whole bar takes the touches; the handle is a pill on the track.
+    GameObject* area =
+        Place(scene, "SlidingArea", bar, (BAR_W - HANDLE_W) / 2, 0, HANDLE_W, LIST_H);
     GameObject* handle = Fill(scene, "Handle", area);
     auto* scrollbar = bar->AddComponent<Scrollbar>();
     scrollbar->handleRect = handle->GetComponent<RectTransform>();
-    scrollbar->targetGraphic = AddImage(handle, "images/ui/slider-fill", {12, 12, 12, 12});
+    scrollbar->targetGraphic = AddImage(handle, "images/ui/slider-fill", {10, 10, 10, 10});
     scrollbar->direction = Scrollbar::Direction::BottomToTop;
     scroll->SetVerticalScrollbar(scrollbar);
 
