@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/rx/Rx.h"
 
@@ -62,13 +63,26 @@ class Play {
     // Where Run2NN stops: a sample-clock position.
     static inline std::uint32_t to = 0;
 
+    // The engine's re-initialisation, for those below the engine (the track
+    // list): back to Idle at the song's start, then `action`. The engine
+    // sets the slot at its creation and empties it when it goes; empty, no
+    // engine is there to reset.
+    using InitHandler = std::function<void(const std::function<void()>& action)>;
+    static inline InitHandler initHandler;
+    // Runs `initHandler` when set; nothing (not even `action`) otherwise.
+    static void Init(const std::function<void()>& action) {
+        if (initHandler) initHandler(action);
+    }
+
     // Back to the start of the run (tests and fresh runs): Idle, no
-    // subscriber on either, no target. The mixer is not touched.
+    // subscriber on either, no target, no engine's handler. The mixer is not
+    // touched.
     static void ResetRunState() {
         state.Clear();
         state.Store(State::Idle);
         re.Clear();
         to = 0;
+        initHandler = nullptr;
     }
 };
 

@@ -44,6 +44,7 @@ PlayEngine::~PlayEngine() = default;
 
 void PlayEngine::ResetRunState() {
     instance = nullptr;
+    initHandler = nullptr;
     dots.clear();
     onDotPlayed = {};
     _unplayed = 0;
@@ -75,11 +76,13 @@ double PlayEngine::cp() {
 
 void PlayEngine::OnCreate() {
     instance = this;
+    initHandler = [](const std::function<void()>& action) { Init(action); };
 }
 
 void PlayEngine::OnDestroy() {
     if (instance != this) return;
     instance = nullptr;
+    initHandler = nullptr;
     // The dots are this scene's views.
     dots.clear();
     _unplayed = 0;

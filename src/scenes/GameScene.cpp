@@ -10,8 +10,9 @@
 //                    that decodes a bank's clips when it is first chosen
 //   AdManager        the ad manager with the scene's ad-unit and test ids
 //   Canvas           the screens (sortOrder 0): Menu, Choose, Game
-//   Popups           the popups (sortOrder 10): the effects panel and the
-//                    confirm popup, with FX, PitchCorrector and the Blur
+//   Popups           the popups (sortOrder 10): the effects panel, the
+//                    track list and the confirm popup above them, with FX,
+//                    PitchCorrector, Tracklist and the Blur
 //   Overlay          the toast (sortOrder 20), above the popups
 //
 // The ads SDK puts its own canvas ("Ads") above all of these.
@@ -175,9 +176,11 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
 
     // The popups first: the game screen's effects button opens one.
     BuildEffectsPopup(parts);
+    BuildTracklistPopup(parts);
     BuildConfirmPopup(parts);
     auto* blur = parts.popups->AddComponent<ui::Blur>();
-    blur->popups = {&parts.effects->gameObject(), &parts.confirm->gameObject()};
+    blur->popups = {&parts.effects->gameObject(), &parts.tracklist->gameObject(),
+                    &parts.confirm->gameObject()};
     blur->popupCanvas = parts.popups->GetComponent<Canvas>();
     BuildMenu(parts);
     BuildChoose(parts);

@@ -106,7 +106,8 @@ void TopBar(GameParts& parts, GameObject* screen) {
         IconButton(scene, controls, "Play", 0, "images/ui/icon-play", [playUI] { playUI->Play(); });
     IconButton(scene, controls, "Reset", 72, "images/ui/icon-reset", [playUI] { playUI->Reset(); });
     playUI->traclkist =
-        IconButton(scene, controls, "Tracklist", 144, "images/ui/icon-tracklist", {});
+        IconButton(scene, controls, "Tracklist", 144, "images/ui/icon-tracklist",
+                   [fader = parts.popupManager, list = parts.tracklist] { fader->Show(list); });
     GameObject* repeat = Place(scene, "Repeat", controls, 216, 16, 64, 64);
     AddButton(repeat, AddImage(repeat, "images/ui/button-dark", {24, 24, 24, 24}), {});
     AddLabel(repeat, "∞", {.size = 36, .bold = true});

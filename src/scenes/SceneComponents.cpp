@@ -1,5 +1,6 @@
 #include "scenes/SceneComponents.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "audio/MIDIPlayer.h"
@@ -7,7 +8,9 @@
 #include "game/GameManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/rx/ThreadPool.h"
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace scenes {
 
@@ -77,6 +80,28 @@ void StringPictures::OnCreate() {
 
 void StringPictures::OnDestroy() {
     _guitar.Dispose();
+}
+
+float ContentHeight::Needed() const {
+    float height = 2 * padding;
+    int rows = 0;
+    for (int i = 0; i < gameObject().ChildCount(); ++i) {
+        platform::GameObject* child = gameObject().Child(i);
+        if (!child->activeSelf() || child->IsDestroyRequested()) continue;
+        auto* rect = dynamic_cast<platform::RectTransform*>(&child->transform());
+        if (!rect) continue;
+        height += rect->Size().y;
+        ++rows;
+    }
+    if (rows > 1) height += spacing * static_cast<float>(rows - 1);
+    return std::max(height, minHeight);
+}
+
+void ContentHeight::OnFrame() {
+    auto* rect = dynamic_cast<platform::RectTransform*>(&transform());
+    if (!rect) return;
+    const float needed = Needed();
+    if (rect->Size().y != needed) rect->SetSizeWithCurrentAnchors(1, needed);
 }
 
 }  // namespace scenes

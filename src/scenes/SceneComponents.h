@@ -77,4 +77,23 @@ class StringPictures : public platform::Component {
     platform::Subscription _guitar;
 };
 
+// Keeps a scroll view's content as tall as the children it stacks, so a list
+// whose rows are made at run time scrolls exactly as far as it is long: each
+// frame the content's height becomes the heights of its active children,
+// `spacing` apart, plus `padding` above and below, and never less than
+// `minHeight` (the view's own height, so a short list stays at the top).
+// The content is anchored at its parent's top with its pivot there.
+class ContentHeight : public platform::Component {
+  public:
+    float spacing = 0.0f;
+    float padding = 0.0f;
+    float minHeight = 0.0f;
+
+    // The height the children need now.
+    float Needed() const;
+
+  protected:
+    void OnFrame() override;
+};
+
 }  // namespace scenes

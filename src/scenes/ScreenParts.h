@@ -38,6 +38,8 @@ struct GameParts {
     platform::Image* background = nullptr;
     // Set by the effects popup.
     platform::CanvasGroup* effects = nullptr;
+    // Set by the track list's popup.
+    platform::CanvasGroup* tracklist = nullptr;
     // Set by the confirm popup.
     catalog::RxPopup* confirm = nullptr;
 };
@@ -45,6 +47,7 @@ struct GameParts {
 // Each builds its part of the scene and fills in its fields of `parts`, in
 // this order.
 void BuildEffectsPopup(GameParts& parts);
+void BuildTracklistPopup(GameParts& parts);
 void BuildConfirmPopup(GameParts& parts);
 void BuildMenu(GameParts& parts);
 void BuildChoose(GameParts& parts);

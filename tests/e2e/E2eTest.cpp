@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "catalog/MelodyItem.h"
+#include "catalog/Tracklist.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
 #include "platform/app/Application.h"
@@ -35,6 +37,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/store/PrefsFixture.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scenes/GameReset.h"
 #include "scenes/Scenes.h"
@@ -260,6 +263,19 @@ TEST_F(GameScriptThreaded, AVideoWatchedToTheRewardUnlocksForGood) {
 
     Restart();
     EXPECT_EQ(Run("locks_kept.script"), 0) << printed;
+}
+
+// From a fresh install the Melody mode shows the track list with the
+// guitar's tracks; the first free one is the current track, and stays so
+// after a locked one was tapped and its offer closed.
+TEST_F(GameScriptThreaded, TheMelodyModeOpensTheTrackListWithTheFirstFreeTrackSelected) {
+    EXPECT_EQ(Run("tracklist.script"), 0) << printed;
+    ASSERT_NE(Guitar::GameManager::track.Value(), nullptr);
+    EXPECT_EQ(Guitar::GameManager::track.Value()->name, "Ode to Joy");
+    ASSERT_NE(catalog::Tracklist::instance, nullptr);
+    ASSERT_FALSE(catalog::Tracklist::instance->melodyItemList.empty());
+    EXPECT_EQ(catalog::Tracklist::instance->melodyItemList.front()->iconImage->sprite,
+              catalog::Tracklist::selected());
 }
 
 // Without a video, OK ends in the "adnet_failed" toast in the system

@@ -231,6 +231,24 @@ TEST_F(PlayEngineTest, ResetSignalReinitialises) {
     EXPECT_EQ(Clock(), 0u);
 }
 
+// Those below the engine (the track list) reset it through the hub's Play
+// while it lives; once it is gone the call does nothing.
+TEST_F(PlayEngineTest, PlayInitReachesTheEngineOnlyWhileItLives) {
+    Start();
+    Seek(3 * QUARTER);
+    PlayEngine::state.Set(State::Play);
+    int actions = 0;
+    playalong::Play::Init([&] { ++actions; });
+    EXPECT_EQ(PlayEngine::state.Value(), State::Idle);
+    EXPECT_EQ(Clock(), 0u);
+    EXPECT_EQ(actions, 1);
+
+    platform::GameObject::Destroy(engineObject);
+    Frame();
+    playalong::Play::Init([&] { ++actions; });
+    EXPECT_EQ(actions, 1);
+}
+
 TEST_F(PlayEngineTest, DeactivatingStopsTheSongAndClearsTheRecording) {
     Start();
     PlayEngine::state.Set(State::Play);

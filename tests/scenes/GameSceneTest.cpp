@@ -26,6 +26,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "scenes/GameScene.h"
 #include "scenes/Scenes.h"
 #include "ui/PopupManager.h"
@@ -207,7 +208,45 @@ TEST_F(GameSceneThreaded, NothingOfTheGameTakesTouchesUnderTheBanner) {
     expectStripFree("game, Song mode");
 }
 
-// Every note any string of any instrument can be given has a clip in that
+// The play screen opens in the Melody mode with the track list over it, its
+// first free guitar track selected; confirmed, the list closes, and the
+// Tracklist button of the play controls opens it again with the same rows.
+TEST_F(GameSceneThreaded, TheTracklistButtonOpensTheGuitarsMelodyList) {
+    ui::UI* ui = ui::UI::instance;
+    ui->btnPlay();
+    ui->SetMelody();
+    Run(0.5f);
+    ui->applyChoose();
+    Run(0.5f);
+    GameObject* popup = Find("Popups/Tracklist");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->activeInHierarchy());
+    ASSERT_NE(GM::track.Value(), nullptr);
+    EXPECT_EQ(GM::track.Value()->name, "Ode to Joy");
+
+    Find("Popups/Tracklist/Panel/OK")->GetComponent<Button>()->Press();
+    Run(0.5f);
+    EXPECT_FALSE(popup->activeInHierarchy());
+    Find("Canvas/Game/TopBar/PlayControls/Tracklist")->GetComponent<Button>()->Press();
+    Run(0.5f);
+    ASSERT_TRUE(popup->activeInHierarchy());
+
+    const char* content = "Popups/Tracklist/Panel/List/Content/";
+    const std::vector<std::string> first = {"Ode to Joy", "Greensleeves", "Amazing Grace",
+                                            "When the Saints", "Scale in A"};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const std::string row = content + ("Row" + std::to_string(i));
+        ASSERT_NE(Find(row), nullptr) << row;
+        EXPECT_TRUE(Find(row)->activeInHierarchy()) << row;
+        EXPECT_EQ(Find(row + "/Name")->GetComponent<Text>()->text, first[i]) << row;
+        const Rect r = Bounds(Find(row));
+        EXPECT_GE(r.height, MIN_TOUCH) << row;
+    }
+    // No bass track and no track with a backing clip among the rows.
+    EXPECT_EQ(Find(std::string(content) + "Row16"), nullptr);
+    EXPECT_NE(Find(std::string(content) + "Row15"), nullptr);
+}
+
 // instrument's bank, and the clip's asset exists.
 // The mode cards share one look: the chosen card at full strength, every
 // other card dimmed whole, its picture and its title alike.

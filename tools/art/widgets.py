@@ -248,6 +248,12 @@ def _glyph_stroke(svg, d, width=4.5):
              stroke_linejoin="round")
 
 
+def _lock_glyph(svg):
+    _glyph_stroke(svg, "M25 30V25.5A7 7 0 0 1 39 25.5V30", 4.2)
+    svg.rect(20, 29, 24, 18, rx=3.5, fill=IVORY)
+    svg.circle(32, 36.5, 3, fill="#1f2330")
+
+
 def icons():
     out = {}
 
@@ -292,9 +298,7 @@ def icons():
     _glyph_stroke(svg, "M23 23L41 41M41 23L23 41", 5)
 
     svg = icon("ui/icon-lock", "lock")
-    _glyph_stroke(svg, "M25 30V25.5A7 7 0 0 1 39 25.5V30", 4.2)
-    svg.rect(20, 29, 24, 18, rx=3.5, fill=IVORY)
-    svg.circle(32, 36.5, 3, fill="#1f2330")
+    _lock_glyph(svg)
     svg.rect(30.8, 37, 2.4, 6, rx=1.2, fill="#1f2330")
 
     svg = icon("ui/icon-fx", "effects (three slider knobs)")
@@ -302,6 +306,20 @@ def icons():
         _glyph_stroke(svg, f"M{x} 17V47", 2.4)
         svg.circle(x, knob, 5, fill=IVORY)
         svg.rect(x - 3, knob - 0.8, 6, 1.6, fill="#1f2330")
+
+    # The track list's row states: a locked track, the selected one (lit
+    # amber, a play mark) and the others (a note).
+    svg = icon("ui/track-locked", "a locked track (lock)")
+    _lock_glyph(svg)
+
+    svg = icon("ui/track-selected", "the selected track (an amber ring and play mark)")
+    svg.circle(32, 32, 24, fill="none", stroke=AMBER, stroke_width=3.5)
+    svg.path("M27 21.5Q26 21 26 22.5V41.5Q26 43 27 42.5L43 33.2Q44.5 32 43 30.8Z", fill=AMBER,
+             stroke=AMBER, stroke_width=1.5, stroke_linejoin="round")
+
+    svg = icon("ui/track-idle", "a track to choose (a note)")
+    _glyph_stroke(svg, "M36 40V19L44 22", 3.5)
+    svg.ellipse(31, 40.5, 6.5, 5, fill=IVORY)
     return out
 
 
