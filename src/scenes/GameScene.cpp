@@ -6,8 +6,9 @@
 //   PopupManager     the popup fader (fades of 0.2 s)
 //   MIDIPlayer       the voice mixer, rendering into the main mixer
 //   GameManager      the hub, with the four sample banks below it
-//                    (GameManager/Acoustic|Bass|Electro|Rock) and the loader
-//                    that decodes a bank's clips when it is first chosen
+//                    (GameManager/Acoustic|Bass|Electro|Rock), the loader
+//                    that decodes a bank's clips when it is first chosen and
+//                    the song a song mode opens with (FirstTrack)
 //   AdManager        the ad manager with the scene's ad-unit and test ids
 //   Canvas           the screens (sortOrder 0): Menu, Choose, Game
 //   Popups           the popups (sortOrder 10): the effects panel and the
@@ -159,6 +160,7 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
     hub->ui = ui;
     hub->soundList = BuildBanks(scene, hubObject);
     if (settings.loadSamples) hubObject->AddComponent<SampleLoader>()->banks = hub->soundList;
+    hubObject->AddComponent<FirstTrack>();
 
     auto* adManager = scene.CreateObject("AdManager")->AddComponent<::ads::AdManager>();
     adManager->bannerIdAndroid = settings.bannerId;

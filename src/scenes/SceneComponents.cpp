@@ -4,9 +4,11 @@
 #include <latch>
 
 #include "audio/Sound.h"
+#include "catalog/Tracks.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/rx/ThreadPool.h"
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 
 namespace scenes {
@@ -61,6 +63,30 @@ void StringPictures::OnCreate() {
 
 void StringPictures::OnDestroy() {
     _guitar.Dispose();
+}
+
+void SongModesView::OnCreate() {
+    _mode = GM::mode.Subscribe(
+        [this](GM::Mode mode) { gameObject().SetActive(mode != GM::Mode::Chords); });
+}
+
+void SongModesView::OnDestroy() {
+    _mode.Dispose();
+}
+
+FirstTrack::FirstTrack() = default;
+FirstTrack::~FirstTrack() = default;
+
+void FirstTrack::OnCreate() {
+    _play = GM::onPlay.Subscribe([this](platform::Signal) {
+        if (GM::mode.Value() == GM::Mode::Chords || GM::track.Value()) return;
+        if (!_catalog) _catalog = std::make_unique<catalog::Tracks>(catalog::Tracks::Load());
+        if (!_catalog->guitarTracks.empty()) GM::track.Set(_catalog->guitarTracks.front());
+    });
+}
+
+void FirstTrack::OnDestroy() {
+    _play.Dispose();
 }
 
 }  // namespace scenes

@@ -18,6 +18,10 @@ namespace Midi {
 class Sound;
 }
 
+namespace catalog {
+class Tracks;
+}
+
 namespace scenes {
 
 // Decodes the clips of an instrument's sample bank the first time that
@@ -62,6 +66,40 @@ class StringPictures : public platform::Component {
 
   private:
     platform::Subscription _guitar;
+};
+
+// The view of the song modes' track: its object is active exactly while the
+// mode is not Chords (the current mode at once), so whatever it carries, the
+// play-along engine with it, sleeps in the Chords mode. It takes effect from
+// the object's first activation in hierarchy: add it first on its object, so
+// that in the Chords mode the object's other components are never woken.
+class SongModesView : public platform::Component {
+  protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+  private:
+    platform::Subscription _mode;
+};
+
+// The song a song mode opens with while no track has been chosen: on each
+// entry to the game screen in a mode other than Chords with
+// GameManager::track empty, the track becomes the first entry of the
+// catalog's guitar list (the hub turns the instrument to acoustic on the
+// same entry). The catalog is read on the first such entry; an empty one
+// leaves the track empty (its faults are logged by the catalog).
+class FirstTrack : public platform::Component {
+  public:
+    FirstTrack();
+    ~FirstTrack() override;
+
+  protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+  private:
+    std::unique_ptr<catalog::Tracks> _catalog;
+    platform::Subscription _play;
 };
 
 }  // namespace scenes
