@@ -19,6 +19,7 @@
 #include "game/String.h"
 #include "game/StringExtensions.h"
 #include "game/Strings.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/backend/MainLoop.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
@@ -50,6 +51,8 @@ class MelodySceneThreaded : public ::testing::Test {
     void SetUp() override {
         gametest::ResetGame();
         scenes::RegisterAll();
+        // No interstitial over the screen the touches are meant for.
+        MobileAds::SetFillMode(AdKind::Interstitial, AdFillMode::NoFill);
         ASSERT_TRUE(SceneManager::LoadNow(scenes::GAME));
         Run(0.1f);
     }
@@ -73,19 +76,20 @@ class MelodySceneThreaded : public ::testing::Test {
         Run(0.4f);
     }
 
-    // The Melody screen with the catalog's first guitar track loaded.
+    // The Melody screen with the catalog's first guitar track loaded before
+    // the screen opens: the engine then starts waiting on the first note.
     void EnterMelodyWithFirstTrack() {
         const catalog::Tracks tracks = catalog::Tracks::Load();
         ASSERT_FALSE(tracks.guitarTracks.empty());
         GM::track.Set(tracks.guitarTracks.front());
-        Enter(GM::Mode::Melody);
         ASSERT_TRUE(testutil::WaitUntil([&] {
             loop.Frame(FRAME);
-            return GM::loaded.Value() != nullptr && !PlayEngine::dots.empty();
+            return GM::loaded.Value() != nullptr;
         })) << "the track never loaded";
-        Run(0.1f);
+        Enter(GM::Mode::Melody);
         player = GM::loaded.Value();
         noteOn = player->NoteOn();
+        ASSERT_FALSE(PlayEngine::dots.empty());
     }
 
     // A real touch at `at` (screen pixels), down for a frame.
