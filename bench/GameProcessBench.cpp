@@ -86,8 +86,7 @@ Run RunGame(const std::vector<std::string>& args) {
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid) return run;
-    run.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -104,9 +103,11 @@ void Script(benchmark::State& state, const std::string& script) {
         const fs::path data = folder.path() / "data";
         fs::remove_all(data);
         fs::create_directories(data);
-        const Run run = RunGame({"--headless", "--script", file.string(), "--data-dir", data.string()});
+        const Run run =
+            RunGame({"--headless", "--script", file.string(), "--data-dir", data.string()});
         if (run.exitCode != 0) {
-            state.SkipWithError(("the game ended with code " + std::to_string(run.exitCode)).c_str());
+            state.SkipWithError(
+                ("the game ended with code " + std::to_string(run.exitCode)).c_str());
             return;
         }
         state.SetIterationTime(run.seconds);
@@ -202,9 +203,6 @@ void BM_TenMinutesOnFourInstruments(benchmark::State& state) {
     Script(state, script.Text());
     state.counters["virtual_s"] = script.Seconds();
 }
-BENCHMARK(BM_TenMinutesOnFourInstruments)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_TenMinutesOnFourInstruments)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
