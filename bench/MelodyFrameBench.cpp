@@ -22,24 +22,18 @@
 #include <thread>
 #include <vector>
 
-#include "TempDataDir.h"
+#include "GameSceneRun.h"
 
 #include "audio/MIDIPlayer.h"
 #include "audio/SongBytes.h"
 #include "catalog/Tracks.h"
 #include "game/GameManager.h"
-#include "platform/ads/MobileAds.h"
-#include "platform/backend/MainLoop.h"
-#include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "playalong/Dot.h"
 #include "playalong/PlayEngine.h"
-#include "scenes/RunState.h"
-#include "scenes/Scenes.h"
 #include "ui/UI.h"
 
 namespace {
@@ -48,13 +42,9 @@ using GM = Guitar::GameManager;
 using playalong::PlayEngine;
 using State = playalong::Play::State;
 
-constexpr float FRAME = 1.0f / 60.0f;
+using bench::FRAME;
 // The output frames of one frame at 44 100 Hz.
 constexpr std::uint32_t FRAME_SAMPLES = 735;
-
-void Settle(platform::MainLoop& loop, int frames) {
-    for (int i = 0; i < frames; ++i) loop.Frame(FRAME);
-}
 
 // 120 bpm, 480 ticks a quarter: a note every 20 ticks (918.75 samples), one
 // string after the other.
@@ -85,14 +75,8 @@ int DotsOnScreen() {
 enum class Run { Logic, Drawn, DrawnEmpty };
 
 void Frames(benchmark::State& state, Run run) {
-    bench::TempDataDir data;
-    platform::MobileAds::SetFillMode(platform::AdKind::Interstitial, platform::AdFillMode::NoFill);
-    scenes::RegisterAll();
-    platform::SceneManager::LoadNow(scenes::GAME);
-    auto renderer = platform::Renderer::Software(1280, 720);
-    platform::Canvas::SetScreenSize(1280, 720);
-    platform::MainLoop loop;
-    Settle(loop, 30);
+    bench::GameSceneRun scene;
+    platform::MainLoop& loop = scene.loop;
 
     auto track = std::make_shared<Guitar::Track>();
     track->name = "dense";
@@ -105,13 +89,12 @@ void Frames(benchmark::State& state, Run run) {
     }
     GM::mode.Set(GM::Mode::Melody);
     ui::UI::instance->btnPlay();
-    Settle(loop, 30);
+    scene.Settle(30);
     ui::UI::instance->applyChoose();
-    Settle(loop, 30);
+    scene.Settle(30);
     Midi::MIDIPlayer* player = GM::loaded.Value();
     if (player == nullptr || PlayEngine::dots.size() != catalog::Tracks::MAX_SONG_NOTES) {
         state.SkipWithError("the dense song did not load");
-        scenes::ResetRunState();
         return;
     }
 
@@ -148,11 +131,9 @@ void Frames(benchmark::State& state, Run run) {
         }
         player->sample.store(player->sample.load() + FRAME_SAMPLES);
         loop.Frame(FRAME);
-        if (run != Run::Logic) platform::Canvas::RenderScreen(*renderer);
+        if (run != Run::Logic) platform::Canvas::RenderScreen(*scene.renderer);
     }
     state.counters["dots_on_screen"] = run == Run::DrawnEmpty ? 0 : fewest;
-    // The song, the mode and the track stay out of the benchmarks after.
-    scenes::ResetRunState();
 }
 
 void BM_MelodyFrameLogic(benchmark::State& state) {
