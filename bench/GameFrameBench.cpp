@@ -9,11 +9,9 @@
 // machine whose load varies.
 #include <benchmark/benchmark.h>
 
-#include "TempDataDir.h"
+#include "GameSceneRun.h"
 
 #include "game/GameManager.h"
-#include "platform/ads/MobileAds.h"
-#include "platform/backend/MainLoop.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
@@ -26,12 +24,6 @@
 #include "ui/UI.h"
 
 namespace {
-
-constexpr float FRAME = 1.0f / 60.0f;
-
-void Settle(platform::MainLoop& loop, int frames) {
-    for (int i = 0; i < frames; ++i) loop.Frame(FRAME);
-}
 
 enum class Screen { Menu, Chords, ChordsWithEffects };
 
@@ -64,34 +56,25 @@ class Strum {
 };
 
 void Frames(benchmark::State& state, Screen screen) {
-    bench::TempDataDir data;
-    platform::MobileAds::SetFillMode(platform::AdKind::Interstitial, platform::AdFillMode::NoFill);
-    scenes::RegisterAll();
-    platform::SceneManager::LoadNow(scenes::GAME);
-    auto renderer = platform::Renderer::Software(1280, 720);
-    platform::Canvas::SetScreenSize(1280, 720);
-    platform::MainLoop loop;
-    Settle(loop, 30);
+    bench::GameSceneRun run;
     if (screen != Screen::Menu) {
         Guitar::GameManager::mode.Set(Guitar::GameManager::Mode::Chords);
         ui::UI::instance->btnPlay();
-        Settle(loop, 30);
+        run.Settle(30);
         ui::UI::instance->applyChoose();
-        Settle(loop, 30);
+        run.Settle(30);
     }
     if (screen == Screen::ChordsWithEffects && ui::UI::instance->fxPopup) {
         ui::PopupManager::instance->Show(
             ui::UI::instance->fxPopup->GetComponent<platform::CanvasGroup>());
-        Settle(loop, 30);
+        run.Settle(30);
     }
     Strum strum;
     for (auto _ : state) {
         if (screen == Screen::Chords) strum.Step();
-        loop.Frame(FRAME);
-        platform::Canvas::RenderScreen(*renderer);
+        run.loop.Frame(bench::FRAME);
+        platform::Canvas::RenderScreen(*run.renderer);
     }
-    platform::SceneManager::ResetRunState();
-    platform::MobileAds::ResetRunState();
 }
 
 void BM_MenuFrame(benchmark::State& state) {

@@ -6,7 +6,7 @@
 //   PopupManager     the popup fader (fades of 0.2 s)
 //   MIDIPlayer       the voice mixer, rendering into the main mixer
 //   GameManager      the hub, with the four sample banks below it
-//                    (GameManager/Acoustic|Bass|Electro|Rock) and the loader
+//                    (GameManager/Acoustic|Bass|Electro|Rock), the loader
 //                    that decodes a bank's clips when it is first chosen
 //   AdManager        the ad manager with the scene's ad-unit and test ids
 //   Canvas           the screens (sortOrder 0): Menu, Choose, Game

@@ -14,6 +14,15 @@
 //   Canvas/Game/TopBar/Effects            opens the effects popup (every mode)
 //   Canvas/Game/Strings                   Strings with its vgl           x 0–1040, y 110–640
 //   Canvas/Game/Strings/String0…5         the string views, lowest on top (80 high)
+//   Canvas/Game/Track                     the song modes' track over the strings, with
+//                                         the play-along engine (SongModesView: not in
+//                                         the Chords mode)               y 110–640
+//   Canvas/Game/Track/NowLine             where the dots meet the strings   x 980
+//   Canvas/Game/Track/Strip               the track strip (PlayEngine.trackRect),
+//                                         anchored at the now line
+//   …/Strip/Dot0…Dot511                   the dot pool, one dot a note a song may have
+//   …/Strip/Dot0/Image                    a dot's picture               40 × 40
+//   Canvas/Game/Melody                    MelodyMode, active while the mode is Melody
 //   Canvas/Game/Chords                    UI.chords, with Chord and Chords  x 1050–1270
 //   Canvas/Game/Chords/Chord6/Content/<chord>   the six-string panel's buttons
 //   Canvas/Game/Chords/Chord4/Content/<chord>   the bass panel's buttons
@@ -25,15 +34,20 @@
 #include <vector>
 
 #include "catalog/LockedItem.h"
+#include "catalog/Tracks.h"
 #include "catalog/XPrefs.h"
 #include "game/Chord.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
 #include "game/String.h"
 #include "game/Strings.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "playalong/Dot.h"
+#include "playalong/MelodyMode.h"
+#include "playalong/PlayEngine.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/ScreenParts.h"
@@ -54,6 +68,16 @@ constexpr Sprite::Border CHORD_BORDER{20, 20, 20, 20};
 // The strings' area and each view's touch area.
 constexpr float STRINGS_Y = 110, STRINGS_W = 1040, STRINGS_H = 530;
 constexpr float STRING_H = 80;
+// The track: the now line's x, where a note is due, and the dots. Notes
+// come from the left, so the 980 units before the line show what is coming.
+constexpr float NOW_X = 980, NOW_LINE_W = 4;
+constexpr float DOT = 40;
+// Units of track per sample: 0.006 moves the track 265 units a second, so an
+// eighth note at 120 bpm (11 025 samples) sits 66 units from the next, a
+// dot and a half apart, and the now line shows the next 3.7 seconds. The
+// beginner songs (eighths at 100 bpm and slower) keep their dots 79 units
+// or more apart; a quarter at 60 bpm is 265 units.
+constexpr float SAMPLE2PIXEL = 0.006f;
 // The chord panels: two columns of 100 × 64 buttons.
 constexpr float PANEL_X = 1050, PANEL_W = 220;
 constexpr float CHORD_W = 100, CHORD_H = 64, CHORD_GAP = 8;
@@ -206,6 +230,69 @@ void StringViews(GameParts& parts, GameObject* screen) {
     area->AddComponent<Guitar::Strings>(std::move(views));
 }
 
+// The song modes' track over the strings: the now line, the strip with its
+// pool of dots (made here once: the engine re-targets them on every song
+// load and never makes or destroys one), the engine that slides the strip,
+// and the Melody mode beside it.
+void TrackStrip(GameParts& parts, GameObject* screen) {
+    Scene& scene = parts.scene;
+    GameObject* area = Place(scene, "Track", screen, 0, STRINGS_Y, 1280, STRINGS_H);
+    // First on the object: in the Chords mode the engine is never woken.
+    area->AddComponent<SongModesView>();
+
+    GameObject* line =
+        Place(scene, "NowLine", area, NOW_X - NOW_LINE_W / 2, 0, NOW_LINE_W, STRINGS_H);
+    AddImage(line, "", {}, AMBER.WithAlpha(0.8f))->raycastTarget = false;
+
+    // The strip's anchor is the now point; the engine moves its pivot, so
+    // the point of the song now playing stays on the line.
+    auto* strip = scene.CreateObject("Strip", area)->AddComponent<RectTransform>();
+    strip->SetAnchors({NOW_X / 1280, 0.5f}, {NOW_X / 1280, 0.5f});
+    strip->SetPivot({1, 0.5f});
+    strip->SetSizeDelta({0, STRINGS_H});
+    strip->SetAnchoredPosition({0, 0});
+
+    auto defaultDot = Picture("images/ui/dot");
+    auto playedDot = Picture("images/ui/dot-played");
+    std::vector<playalong::Dot*> pool;
+    pool.reserve(catalog::Tracks::MAX_SONG_NOTES);
+    for (std::size_t i = 0; i < catalog::Tracks::MAX_SONG_NOTES; ++i) {
+        GameObject* object = scene.CreateObject("Dot" + std::to_string(i), &strip->gameObject());
+        // Anchored at the strip's right edge. The engine puts the dot's
+        // pivot on its string view's y, the top of that string's 80-unit
+        // band: a band-high dot with its pivot on top holds the picture on
+        // the string itself.
+        auto* rect = object->AddComponent<RectTransform>();
+        rect->SetAnchors({1, 0.5f}, {1, 0.5f});
+        rect->SetPivot({0.5f, 1});
+        rect->SetSizeDelta({DOT, STRING_H});
+        // The picture centred, so a dot that disappears shrinks in place.
+        GameObject* picture = scene.CreateObject("Image", object);
+        auto* pictureRect = picture->AddComponent<RectTransform>();
+        pictureRect->SetSizeDelta({DOT, DOT});
+        Image* image = picture->AddComponent<Image>();
+        image->sprite = defaultDot;
+        image->raycastTarget = false;
+        auto* dot = object->AddComponent<playalong::Dot>();
+        dot->image = image;
+        object->SetActive(false);
+        pool.push_back(dot);
+    }
+
+    auto* engine = area->AddComponent<playalong::PlayEngine>();
+    engine->sample2pixel = SAMPLE2PIXEL;
+    engine->trackRect = strip;
+    engine->dotDefaultSprite = defaultDot;
+    engine->dotPlaySprite = playedDot;
+    engine->pool = std::move(pool);
+    // The clock counts frames of the mixer the game's voices play through.
+    engine->outputMixer = &AudioMixer::Main();
+    // No recorder in the scene yet: nothing to return to idle.
+    engine->clearRecording = {};
+
+    scene.CreateObject("Melody", screen)->AddComponent<playalong::MelodyMode>();
+}
+
 // The chords a fresh install unlocks; every other chord gets a lock badge.
 bool FreeChord(const std::string& chord) {
     const std::vector<std::string> free = catalog::XPrefs::freeChords();
@@ -307,6 +394,7 @@ void BuildGameScreen(GameParts& parts) {
     parts.ui->background = background;
 
     StringViews(parts, game);
+    TrackStrip(parts, game);
     ChordPanels(parts, game);
     TopBar(parts, game);
 

@@ -9,6 +9,7 @@
 #include "game/Strings.h"
 #include "hub/Play.h"
 #include "platform/backend/headless/EngineRunState.h"
+#include "playalong/PlayEngine.h"
 #include "recording/Recorder.h"
 #include "ui/FX.h"
 #include "ui/PitchCorrector.h"
@@ -30,6 +31,9 @@ void ResetRunState() {
     Guitar::Chords::ResetRunState();
     Midi::MIDIPlayer::ResetRunState();
     playalong::Play::ResetRunState();
+    // The Melody mode keeps nothing for the run: its subscriptions go with
+    // the scene.
+    playalong::PlayEngine::ResetRunState();
     recording::Recorder::ResetRunState();
     catalog::Tracklist::ResetRunState();
     catalog::RxPopup::ResetRunState();

@@ -29,6 +29,7 @@ namespace scenes {
 // The look of the game (see the screens' colour table).
 inline constexpr platform::Color STAGE = platform::Canvas::STAGE;
 inline constexpr platform::Color IVORY = platform::Color::FromRgb(0xf5ecd7);
+inline constexpr platform::Color AMBER = platform::Color::FromRgb(0xffb000);
 inline constexpr platform::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr platform::Color CLEAR{1.0f, 1.0f, 1.0f, 0.0f};
 

@@ -104,4 +104,13 @@ void ContentHeight::OnFrame() {
     if (rect->Size().y != needed) rect->SetSizeWithCurrentAnchors(1, needed);
 }
 
+void SongModesView::OnCreate() {
+    _mode = GM::mode.Subscribe(
+        [this](GM::Mode mode) { gameObject().SetActive(mode != GM::Mode::Chords); });
+}
+
+void SongModesView::OnDestroy() {
+    _mode.Dispose();
+}
+
 }  // namespace scenes

@@ -96,4 +96,18 @@ class ContentHeight : public platform::Component {
     void OnFrame() override;
 };
 
+// The view of the song modes' track: its object is active exactly while the
+// mode is not Chords (the current mode at once), so whatever it carries, the
+// play-along engine with it, sleeps in the Chords mode. It takes effect from
+// the object's first activation in hierarchy: add it first on its object, so
+// that in the Chords mode the object's other components are never woken.
+class SongModesView : public platform::Component {
+  protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+  private:
+    platform::Subscription _mode;
+};
+
 }  // namespace scenes

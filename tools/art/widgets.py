@@ -384,8 +384,38 @@ def mode_cards():
     return out
 
 
+# --- note dots --------------------------------------------------------------------
+def dots():
+    """The play-along track's note marker, before and after its note is
+    reached: a round ivory bead with a dark rim that reads over every
+    background and string, and the same bead lit amber with a soft glow."""
+    out = {}
+
+    svg = Svg(40, 40, "ui/dot: a note on the track, not reached yet: an ivory bead")
+    svg.circle(20, 21.5, 17, fill="#000000", opacity=0.45)
+    bead = svg.radial("bead", 0.38, 0.3, 0.75, [(0, "#fffdf6"), (0.55, IVORY), (1, "#a8987a")])
+    svg.circle(20, 20, 16, fill=bead)
+    svg.circle(20, 20, 16, fill="none", stroke=STAGE, stroke_width=2, stroke_opacity=0.8)
+    svg.circle(20, 20, 6, fill=AMBER, opacity=0.85)
+    shine = svg.linear("shine", 0, 0, 0, 1, [(0, "#ffffff", 0.7), (1, "#ffffff", 0)])
+    svg.ellipse(20, 12, 9, 5, fill=shine)
+    out["ui/dot"] = svg
+
+    svg = Svg(40, 40, "ui/dot-played: a note on the track once reached: the bead lit amber")
+    glow = svg.radial("glow", 0.5, 0.5, 0.5, [(0, "#ffd070", 0.9), (0.6, AMBER, 0.45),
+                                              (1, AMBER, 0)])
+    svg.circle(20, 20, 20, fill=glow)
+    bead = svg.radial("bead", 0.38, 0.3, 0.75, [(0, "#fff1c8"), (0.5, AMBER), (1, "#c06a00")])
+    svg.circle(20, 20, 15, fill=bead)
+    svg.circle(20, 20, 15, fill="none", stroke="#fff0c0", stroke_width=1.5, stroke_opacity=0.8)
+    shine = svg.linear("shine", 0, 0, 0, 1, [(0, "#ffffff", 0.6), (1, "#ffffff", 0)])
+    svg.ellipse(20, 12, 8, 4.5, fill=shine)
+    out["ui/dot-played"] = svg
+    return out
+
+
 def build():
     out = {}
-    for part in (strings, chord_buttons, panels, icons, mode_cards):
+    for part in (strings, chord_buttons, panels, icons, mode_cards, dots):
         out.update(part())
     return out
