@@ -105,10 +105,12 @@ TEST_F(ShippedCatalog, EverySongFitsItsInstrument) {
             for (const platform::SongEventPtr& e : platform::SmfReader::NoteOns(*raw))
                 rawNotes.insert(e->note);
             std::uint64_t tick = 0;
+            std::optional<std::uint64_t> firstNote;
             std::map<std::uint64_t, std::set<int>> stringsAt;
             for (const platform::SongEventPtr& e : song->tracks.front().events) {
                 tick += e->time;
                 if (e->kind != platform::SongEvent::Kind::NoteOn) continue;
+                if (!firstNote) firstNote = tick;
                 foldedNotes.insert(e->note);
                 const int string = GStrings::Extensions::GetStringIdx(e->note);
                 const auto& row = ranges[static_cast<std::size_t>(string)];
@@ -117,6 +119,8 @@ TEST_F(ShippedCatalog, EverySongFitsItsInstrument) {
                 EXPECT_TRUE(stringsAt[tick].insert(string).second)
                     << "two notes on string " << string << " at tick " << tick;
             }
+            // The Melody mode waits on the first note from position 0.
+            EXPECT_EQ(firstNote, std::uint64_t{0});
             EXPECT_EQ(rawNotes, foldedNotes)
                 << "a note lies outside " << int{lower} << "-" << int{upper};
             EXPECT_GE(*rawNotes.begin(), lower);

@@ -46,6 +46,14 @@ for score in "$@"; do
         status=1
         continue
     fi
+    # abc2midi starts a tune a tick late; the song must start on its first
+    # note.
+    if ! python3 "$top/tools/songs/trim-lead.py" "$tmp"; then
+        echo "make-songs: $score: the lead could not be trimmed" >&2
+        rm -f "$tmp"
+        status=1
+        continue
+    fi
     mv "$tmp" "$out"
     echo "$out"
 done
