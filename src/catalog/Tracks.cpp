@@ -218,16 +218,9 @@ Tracks Tracks::Parse(std::string_view text, std::string_view file) {
 }
 
 Tracks Tracks::Load(std::string_view assetName) {
-    const std::optional<std::filesystem::path> file = platform::Resources::Find(assetName);
-    if (!file) {
-        platform::Log::Error("track catalog: \"" + std::string(assetName) + "\" is not under " +
-                             platform::Resources::Root().string() + "; there are no tracks");
-        return {};
-    }
-    // Text() logs its own fault (unreadable) with the asset's name.
-    const std::optional<std::string> text = platform::Resources::Text(assetName);
-    if (!text) return {};
-    return Parse(*text, file->string());
+    const auto data =
+        platform::Resources::DataFile(assetName, "track catalog", "there are no tracks");
+    return data ? Parse(data->text, data->file.string()) : Tracks{};
 }
 
 }  // namespace catalog

@@ -67,16 +67,10 @@ void Chord::Load() {
 }
 
 std::vector<Chord::Composition> Chord::LoadAsset(std::string_view assetName, int strings) {
-    const std::optional<std::filesystem::path> file = platform::Resources::Find(assetName);
-    if (!file) {
-        platform::Log::Error("chord shapes: \"" + std::string(assetName) + "\" is not under " +
-                             platform::Resources::Root().string() + "; that panel has no chords");
-        return {};
-    }
-    // Text() logs its own fault (unreadable) with the asset's name.
-    const std::optional<std::string> text = platform::Resources::Text(assetName);
-    if (!text) return {};
-    return Parse(*text, file->string(), strings);
+    const auto data =
+        platform::Resources::DataFile(assetName, "chord shapes", "that panel has no chords");
+    if (!data) return {};
+    return Parse(data->text, data->file.string(), strings);
 }
 
 std::vector<Chord::Composition> Chord::Parse(std::string_view text, std::string_view file,

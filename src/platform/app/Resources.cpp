@@ -119,6 +119,19 @@ std::optional<std::vector<std::uint8_t>> Resources::Bytes(std::string_view name)
     return Load<std::vector<std::uint8_t>>(name);
 }
 
+std::optional<Resources::FileText> Resources::DataFile(std::string_view name, std::string_view what,
+                                                       std::string_view consequence) {
+    std::optional<fs::path> file = Find(name);
+    if (!file) {
+        Log::Error(std::string(what) + ": \"" + std::string(name) + "\" is not under " +
+                   Root().string() + "; " + std::string(consequence));
+        return std::nullopt;
+    }
+    std::optional<std::string> text = Text(name);
+    if (!text) return std::nullopt;
+    return FileText{std::move(*file), std::move(*text)};
+}
+
 std::optional<fs::path> Resources::Find(std::string_view name) {
     if (NameFault(name) != nullptr) return std::nullopt;
     return Resolve(Root(), name);

@@ -37,6 +37,17 @@ class Resources {
     // The file `name` stands for, when it exists; nothing is logged.
     static std::optional<std::filesystem::path> Find(std::string_view name);
 
+    // The text of a data file and the file it was read from, for readers
+    // whose messages name the file and its lines. A missing asset is logged
+    // as `what`: "<name>" is not under <root>; `consequence`; an unreadable
+    // one as Text logs it.
+    struct FileText {
+        std::filesystem::path file;
+        std::string text;
+    };
+    static std::optional<FileText> DataFile(std::string_view name, std::string_view what,
+                                            std::string_view consequence);
+
     // An empty path goes back to the default root.
     static void SetRoot(std::filesystem::path dir);
     static std::filesystem::path Root();
