@@ -34,7 +34,6 @@ class Play {
     // Numeric values are part of the state's contract: never renumber.
     enum class State : int { Idle = 0, Play = 1, Run2NN = 2 };
 
-    // An observable value whose Set is the state setter above.
     // An observable value whose Set is the state setter above. (Inside it,
     // the base's own nested State hides ours: hence Play::State.)
     class StateValue : private platform::ObservableValue<Play::State> {
