@@ -95,7 +95,12 @@ void PlayEngine::OnFirstActive() {
 
 void PlayEngine::OnActivate() {
     Init();
-    Guitar::Strings::Layout(AlignDotsByString);
+    // The strings move on every change of instrument (the bass shows four,
+    // further apart), and nothing else brings the dots along when the loaded
+    // song stays: each layout pass ends with the dots on their strings. The
+    // current instrument arrives at once, for the pass of the activation.
+    _active.Add(Guitar::GameState::guitar.Subscribe(
+        [](Guitar::GameState::Guitar) { Guitar::Strings::Layout(AlignDotsByString); }));
     _active.Add(
         Guitar::GameState::loaded.Subscribe([this](Midi::MIDIPlayer* p) { OnMidiLoaded(p); }));
     _active.Add(ui::PlayUI::reset.Subscribe([] { Init(); }));

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,10 +27,15 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "audio/GStringsExtensions.h"
+#include "audio/MIDIPlayer.h"
+#include "audio/tools/SongTool.h"
 #include "catalog/MelodyItem.h"
 #include "catalog/Tracklist.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
+#include "game/String.h"
+#include "game/Strings.h"
 #include "platform/app/Application.h"
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
@@ -39,6 +45,8 @@
 #include "platform/store/PrefsFixture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "playalong/Dot.h"
+#include "playalong/PlayEngine.h"
 #include "scenes/GameReset.h"
 #include "scenes/Scenes.h"
 #include "support/AudioAnalysis.h"
@@ -346,6 +354,289 @@ TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
 
     Restart();
     EXPECT_EQ(Run("locks_kept.script"), 0) << printed;
+}
+
+// ---- the Melody mode ----
+
+// The song melody_open.script chooses.
+constexpr const char* MELODY_SONG = "assets/songs/amazing-grace.mid";
+constexpr int FRAME_SAMPLES = RATE / 60;
+
+struct SongNote {
+    std::uint32_t time = 0;  // samples from the song's start
+    int note = 0;
+    int string = 0;
+};
+
+// The song's note-ons as the game times them for the guitar (the tool's
+// listing of the same load), with the tempo offset `tempo`.
+std::vector<SongNote> SongNotes(double tempo = 0.0) {
+    std::ostringstream out, err;
+    const std::string file = (fs::path(FRETLINE_SOURCE_DIR) / MELODY_SONG).string();
+    EXPECT_EQ(
+        Midi::SongTool::Run({"song", file, "--tempo-offset", std::to_string(tempo)}, out, err), 0)
+        << err.str();
+    std::istringstream lines(out.str());
+    std::string header;
+    std::getline(lines, header);
+    std::vector<SongNote> notes;
+    SongNote n;
+    while (lines >> n.time >> n.note >> n.string) notes.push_back(n);
+    return notes;
+}
+
+// The magnitudes of one stretch of the recording, Hann-windowed once and
+// then read at any frequency (Goertzel).
+class Stretch {
+  public:
+    Stretch(const Audio& audio, std::size_t from, std::size_t n) {
+        for (std::size_t i = 0; i < n && from + i < audio.left.size(); ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) /
+                                                  static_cast<double>(n - 1));
+            _x.push_back(audio.left[from + i] * w);
+        }
+        _rate = audio.rate;
+    }
+    double At(double hz) const {
+        const double coeff = 2 * std::cos(2 * std::numbers::pi * hz / _rate);
+        double s1 = 0, s2 = 0;
+        for (double x : _x) {
+            const double s = x + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        return _x.empty() ? 0.0 : std::sqrt(std::max(power, 0.0)) / static_cast<double>(_x.size());
+    }
+    // A note's strength: its first three partials.
+    double Note(double pitch) const {
+        const double f = testutil::NoteHz(pitch);
+        return At(f) + At(2 * f) / 2 + At(3 * f) / 3;
+    }
+
+  private:
+    std::vector<double> _x;
+    int _rate = RATE;
+};
+
+// The pitch (a fractional MIDI note, 40 … 88) of the note that starts at
+// `onset`: the one whose partials grew most from the stretch before it to
+// the `n` samples after it, which leaves out the notes still ringing.
+double PitchOfOnset(const Audio& audio, std::size_t onset, std::size_t n) {
+    const std::size_t settle = static_cast<std::size_t>(0.03 * RATE);
+    const Stretch after(audio, onset + settle, n);
+    const Stretch before(audio, onset > n ? onset - n : 0, std::min(n, onset));
+    const auto growth = [&](double pitch) { return after.Note(pitch) - before.Note(pitch); };
+    double best = 40;
+    for (double p = 40; p <= 88; p += 1) best = growth(p) > growth(best) ? p : best;
+    // A note struck again while it still rings grows more in its upper
+    // partials than in its fundamental, which can win it the octave above;
+    // a note that is really there has nothing growing an octave below.
+    const auto fundamental = [&](double pitch) {
+        const double f = testutil::NoteHz(pitch);
+        return after.At(f) - before.At(f);
+    };
+    if (best - 12 >= 40 && fundamental(best - 12) > 0.1 * fundamental(best)) best -= 12;
+    double fine = best;
+    for (double p = best - 0.5; p <= best + 0.5; p += 0.05)
+        fine = growth(p) > growth(fine) ? p : fine;
+    return fine;
+}
+
+// Where the note `pitch` sets in within [from, from + span): the first
+// point where its partials have made half their rise over the span.
+std::size_t OnsetOf(const Audio& audio, double pitch, std::size_t from, std::size_t span) {
+    constexpr std::size_t WINDOW = 2048, HOP = 147;
+    std::vector<double> strength;
+    for (std::size_t at = from; at + WINDOW <= from + span + WINDOW; at += HOP)
+        strength.push_back(Stretch(audio, at, WINDOW).Note(pitch));
+    if (strength.empty()) return from;
+    const double low = strength.front();
+    const double high = *std::max_element(strength.begin(), strength.end());
+    std::size_t i = 0;
+    while (i + 1 < strength.size() && strength[i] - low < (high - low) / 2) ++i;
+    // The window's end: the note is heard by then.
+    return from + i * HOP + WINDOW;
+}
+
+// Script lines after melody_open.script, with the frames they take (a tap
+// two, a wait its length in whole frames) and the note each tap must sound
+// from the frame it starts.
+struct Played {
+    struct Tap {
+        std::int64_t frame;
+        int note;
+    };
+    std::string text;
+    std::int64_t frames = 0;
+    std::vector<Tap> taps;
+
+    void TapString(int string, int note) {
+        taps.push_back({frames, note});
+        text += "tap-object Canvas/Game/Strings/String" + std::to_string(string) + "\n";
+        frames += 2;
+    }
+    void Line(const std::string& line, std::int64_t took = 0) {
+        text += line + "\n";
+        frames += took;
+    }
+    void WaitFrames(std::int64_t count) {
+        std::ostringstream line;
+        line.precision(9);
+        line << std::fixed << "wait " << static_cast<double>(count) / 60.0;
+        Line(line.str(), count);
+    }
+    void WaitSamples(std::uint32_t samples) {
+        WaitFrames((samples + FRAME_SAMPLES - 1) / FRAME_SAMPLES);
+    }
+    // The recording's sample where the frame `frame` of these lines starts
+    // (the lines run last in the run).
+    std::size_t SampleOf(const Audio& audio, std::int64_t frame) const {
+        return audio.FromEnd(static_cast<double>(frames - frame) * FRAME_SAMPLES / RATE);
+    }
+};
+
+class MelodyScriptThreaded : public GameScriptThreaded {
+  protected:
+    // melody_open.script and then `played`, with the audio recorded.
+    int RunMelody(const Played& played) {
+        const std::string script = testutil::ReadFile(ScriptFile("melody_open.script"));
+        const fs::path file = _tmp.Write("melody.script", script + played.text);
+        return Run(file.string(), true);
+    }
+    // The note each tap of `played` started sounds at its pitch (within a
+    // quarter tone) until the next tap.
+    void ExpectTapsHeard(const Audio& audio, const Played& played) {
+        for (std::size_t i = 0; i < played.taps.size(); ++i) {
+            const std::int64_t end =
+                i + 1 < played.taps.size() ? played.taps[i + 1].frame : played.frames;
+            const std::size_t onset = played.SampleOf(audio, played.taps[i].frame);
+            const std::size_t n = std::min<std::size_t>(
+                RATE * 3 / 10,
+                static_cast<std::size_t>(end - played.taps[i].frame) * FRAME_SAMPLES - RATE / 20);
+            EXPECT_NEAR(PitchOfOnset(audio, onset, n), played.taps[i].note, 0.5)
+                << "tap " << i << " (note " << played.taps[i].note << ")";
+        }
+    }
+};
+
+// Every note's string tapped in turn, each once the song waits on it, plays
+// Amazing Grace to its end: each tap sounds its note, and the song goes
+// back to its start, waiting on its first note with every dot fresh. On the
+// first note that is neither its string's open note nor followed by the
+// same note, a tap on the top string comes first: it sounds that string's
+// open note, and the song waits (the right tap after it still sounds the
+// waiting note, not the one after).
+TEST_F(MelodyScriptThreaded, RightTapsInOrderPlayTheSongToItsEndAndAWrongOneWaits) {
+    const std::vector<SongNote> notes = SongNotes();
+    ASSERT_EQ(notes.size(), 33u);
+    const auto& strings = GStrings::Extensions::guitar;
+    std::size_t wrongAt = notes.size();
+    for (std::size_t i = 0; i + 1 < notes.size() && wrongAt == notes.size(); ++i) {
+        if (notes[i].note != strings[notes[i].string][0] && notes[i + 1].note != notes[i].note &&
+            notes[i].string != 5)
+            wrongAt = i;
+    }
+    ASSERT_LT(wrongAt, notes.size());
+    Restart();
+
+    Played played;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (i == wrongAt) {
+            played.TapString(5, strings[5][0]);
+            played.WaitFrames(30);
+        }
+        played.TapString(notes[i].string, notes[i].note);
+        // The song runs to the next note (or the end) on the frame clock.
+        const std::uint32_t next = i + 1 < notes.size() ? notes[i + 1].time : 0;
+        if (i + 1 < notes.size()) {
+            played.WaitSamples(next - notes[i].time);
+            played.WaitFrames(6);
+        }
+    }
+    // Past the end (Amazing Grace ends on a note held six beats).
+    played.WaitSamples(static_cast<std::uint32_t>(5 * RATE));
+    ASSERT_EQ(RunMelody(played), 0) << printed;
+
+    const Audio audio = ReadWav(wav());
+    ExpectTapsHeard(audio, played);
+    Midi::MIDIPlayer* player = playalong::PlayEngine::midiPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(playalong::PlayEngine::state.Value(), playalong::Play::State::Idle);
+    EXPECT_EQ(player->sample.load(), notes[0].time);
+    ASSERT_EQ(playalong::PlayEngine::dots.size(), notes.size());
+    for (const playalong::Dot* dot : playalong::PlayEngine::dots)
+        EXPECT_FALSE(dot->played) << dot->gameObject().name();
+    for (const GStrings::String* view : Guitar::Strings::strings()) {
+        EXPECT_EQ(view->image->color == GStrings::String::LIT, view->idx == notes[0].string)
+            << "string " << view->idx;
+    }
+}
+
+// The play button lets the song play by itself: its notes are heard without
+// a tap, each at its pitch and at the song's timing; the tempo slider at
+// +25 % (a tap a little past its three-quarter mark: 80 bpm + (int)(80 ×
+// 0.255) = 100) brings every note in at 0.8 of its time.
+TEST_F(MelodyScriptThreaded, ThePlayButtonPlaysTheSongByItselfAtTheSlidersTempo) {
+    struct Case {
+        const char* name;
+        const char* effects;  // the effects panel's lines, before the play button
+        double tempo;
+    };
+    const Case cases[] = {
+        {"own tempo", "", 0.0},
+        // The tempo track runs from x 570 to 880, at y 458 in the Melody mode.
+        {"+25 %",
+         "tap-object Canvas/Game/TopBar/Effects\nwait 0.25\n"
+         "expect-active Popups/Effects/Panel/Sliders/Tempo\ntap 804.05 458\nkey back\nwait 0.3\n",
+         0.255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SongNote> notes = SongNotes(c.tempo);
+        ASSERT_GT(notes.size(), 8u);
+        Restart();
+        Played played;
+        played.Line(c.effects);
+        played.Line("expect-active Canvas/Game/TopBar/PlayControls/Play");
+        const std::int64_t press = played.frames;
+        played.Line("tap-object Canvas/Game/TopBar/PlayControls/Play", 2);
+        played.WaitSamples(notes[8].time + RATE / 2);
+        ASSERT_EQ(RunMelody(played), 0) << printed;
+
+        const Audio audio = ReadWav(wav());
+        const std::size_t start = played.SampleOf(audio, press);
+        const std::size_t search = RATE / 4;
+        const std::size_t first = OnsetOf(audio, notes[0].note, start, search);
+        for (std::size_t i = 1; i <= 8; ++i) {
+            SCOPED_TRACE("note " + std::to_string(i));
+            const std::size_t due = first + notes[i].time;
+            EXPECT_NEAR(
+                PitchOfOnset(audio, start + notes[i].time,
+                             std::min<std::size_t>(RATE * 3 / 10,
+                                                   notes[i + 1].time - notes[i].time - RATE / 20)),
+                notes[i].note, 0.5);
+            if (notes[i].note == notes[i - 1].note) continue;
+            const std::size_t heard = OnsetOf(audio, notes[i].note, due - search / 2, search);
+            EXPECT_NEAR(static_cast<double>(heard) - static_cast<double>(due), 0.0, 0.02 * RATE)
+                << "due " << static_cast<double>(notes[i].time) / RATE << " s after the first";
+        }
+    }
+}
+
+// The Song mode on the guitar after the Melody mode had a song loaded: the
+// track list opens with no row (no guitar track has a backing clip yet) and
+// selects no track, the play button plays nothing, and the way back to the
+// menu works.
+TEST_F(GameScriptThreaded, TheSongModeOnTheGuitarOpensAnEmptyListAndPlaysNothing) {
+    ASSERT_EQ(Run("song_mode_empty.script", true), 0) << printed;
+    ASSERT_NE(catalog::Tracklist::instance, nullptr);
+    EXPECT_TRUE(catalog::Tracklist::instance->melodyItemList.empty());
+    EXPECT_EQ(Guitar::GameManager::track.Value(), nullptr);
+    // From 0.3 s after the play button (its click) to the back button.
+    const Audio audio = ReadWav(wav());
+    const double back = 0.5 + 2.0 / 60;
+    EXPECT_LT(Rms(audio, audio.FromEnd(back + 1.2), RATE), 1e-4) << "the play button sounds";
 }
 
 // ---- presses during a crossfade ----

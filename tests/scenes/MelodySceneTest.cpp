@@ -14,6 +14,7 @@
 #include "GameReset.h"
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
+#include "catalog/Tracklist.h"
 #include "catalog/Tracks.h"
 #include "game/GameManager.h"
 #include "game/String.h"
@@ -234,6 +235,29 @@ TEST_F(MelodySceneThreaded, ARightTapRunsToTheNextNoteAndAWrongOneSoundsTheOpenS
                 (NOW_X + static_cast<float>(next - first) * PlayEngine::instance->sample2pixel) *
                     Canvas::ScaleFactor(),
                 0.5f);
+}
+
+// A change of instrument lays the strings out anew (the bass shows four,
+// further apart) and the dots follow their strings, also when no song of the
+// new instrument comes to replace the loaded one (a catalog without bass
+// tracks leaves the guitar's song loaded).
+TEST_F(MelodySceneThreaded, TheDotsFollowTheStringsToANewInstrumentsLayout) {
+    EnterMelodyWithFirstTrack();
+    ASSERT_NE(catalog::Tracklist::instance, nullptr);
+    catalog::Tracklist::instance->tracks.bassTracks.clear();
+    GM::guitar.Set(GM::Guitar::Bass);
+    Run(0.5f);
+    ASSERT_EQ(GM::loaded.Value(), player);
+    int aligned = 0;
+    for (Dot* dot : PlayEngine::dots) {
+        ASSERT_NE(dot->string, nullptr);
+        if (!dot->string->gameObject().activeInHierarchy()) continue;
+        GameObject* picture = dot->string->gameObject().Child("Picture");
+        EXPECT_NEAR(WorldCentre(dot->image->gameObject()).y, WorldCentre(*picture).y, 0.5f)
+            << dot->gameObject().name() << " on string " << dot->string->idx;
+        ++aligned;
+    }
+    EXPECT_GT(aligned, 0) << "no dot lies on a string the bass shows";
 }
 
 // The play button lets the song play by itself: the mixer runs the clock and
