@@ -30,6 +30,7 @@
 #include "platform/backend/headless/HeadlessLoop.h"
 #include "platform/backend/headless/Script.h"
 #include "platform/render/Renderer.h"
+#include "platform/rx/ThreadPool.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Canvas.h"
@@ -252,7 +253,13 @@ class ScriptRun {
   private:
     using Event = std::function<void()>;
 
+    // From the second frame on, first lets the shared pool finish what it
+    // was handed (a song being prepared, samples decoding), so that on the
+    // virtual clock its results reach the game at the next frame however
+    // busy the machine is. The first frame waits for nothing: a run that
+    // ends on it (the start benchmark) sees the start as a player does.
     void Input() {
+        if (_framesBegun++ > 0) ThreadPool::Shared().WaitIdle();
         if (const int signal = g_endSignal.load()) Application::Quit(128 + signal);
         EventSystem::BeginFrame();
         if (_pending.empty()) return;
@@ -451,6 +458,7 @@ class ScriptRun {
     HeadlessLoop* _loop = nullptr;
     const script::Line* _line = nullptr;
     std::deque<std::vector<Event>> _pending;
+    std::int64_t _framesBegun = 0;
     FingerMap _fingers;
     std::map<int, Vec2> _lastAt;
     // Keys of the fingers of taps and swipes: negative, so they never meet

@@ -13,6 +13,11 @@
 //   wait       frames for that long (at least one for any positive time)
 //   focus, pause, screenshot, expect-…   at once, between frames
 //
+// Each frame after the first begins once the shared thread pool is idle, and
+// each frame ends once the ads SDK has raised what the frame handed it: what
+// the game hands to other threads comes back at the next frame, on any
+// machine.
+//
 // Fingers get ids as on a touch screen (FingerMap): 0, 1, 2… in the order
 // they went down; tap and swipe use a finger of their own.
 //
