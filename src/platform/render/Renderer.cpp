@@ -173,6 +173,8 @@ SDL_Renderer* Renderer::Sdl() const {
 
 int Renderer::Width() const {
     if (_impl->target != nullptr) return _impl->target->Width();
+    // A framebuffer keeps its size (asked of every quad drawn).
+    if (_impl->framebuffer != nullptr) return _impl->framebuffer->w;
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(_impl->sdl, &w, &h);
@@ -181,6 +183,8 @@ int Renderer::Width() const {
 
 int Renderer::Height() const {
     if (_impl->target != nullptr) return _impl->target->Height();
+    // A framebuffer keeps its size (asked of every quad drawn).
+    if (_impl->framebuffer != nullptr) return _impl->framebuffer->h;
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(_impl->sdl, &w, &h);

@@ -98,19 +98,18 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& visit) {
     if (!object.activeInHierarchy()) return;
     if (RectTransform* rt = RectTransform::Of(object.transform())) rt->SyncPlacement();
-    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-        if (!group->isActiveAndEnabled()) continue;
-        state.alpha *= group->alpha;
-        state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-    }
-    for (Graphic* graphic : object.GetComponents<Graphic>()) {
-        if (graphic->isActiveAndEnabled()) visit(*graphic, state);
-    }
-    for (const RectMask* mask : object.GetComponents<RectMask>()) {
-        if (!mask->isActiveAndEnabled()) continue;
-        if (const std::optional<Rect> r = mask->ScreenRect())
-            state.clip = Intersect(state.clip, *r);
-    }
+    object.ForEachComponent<CanvasGroup>([&state](const CanvasGroup& group) {
+        if (!group.isActiveAndEnabled()) return;
+        state.alpha *= group.alpha;
+        state.blocksRaycasts = state.blocksRaycasts && group.blocksRaycasts;
+    });
+    object.ForEachComponent<Graphic>([&](Graphic& graphic) {
+        if (graphic.isActiveAndEnabled()) visit(graphic, state);
+    });
+    object.ForEachComponent<RectMask>([&state](const RectMask& mask) {
+        if (!mask.isActiveAndEnabled()) return;
+        if (const std::optional<Rect> r = mask.ScreenRect()) state.clip = Intersect(state.clip, *r);
+    });
     // By index: a visitor may add children (they are drawn from the next frame
     // on if added before their place is reached, which is harmless).
     for (int i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, visit);
