@@ -115,6 +115,22 @@ void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& vis
     for (int i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, visit);
 }
 
+// The root canvases at and below `object` that `include` takes, in
+// hierarchy order. A canvas below another is part of that one's tree, so
+// the search goes no deeper than an object holding a canvas: it never runs
+// through the objects the canvases draw.
+void CollectRoots(const GameObject& object, const std::function<bool(int)>& include,
+                  std::vector<Canvas*>& roots) {
+    if (!object.activeInHierarchy()) return;
+    bool holdsCanvas = false;
+    object.ForEachComponent<Canvas>([&](Canvas& canvas) {
+        holdsCanvas = true;
+        if (canvas.isActiveAndEnabled() && include(canvas.sortOrder)) roots.push_back(&canvas);
+    });
+    if (holdsCanvas) return;
+    for (int i = 0; i < object.ChildCount(); ++i) CollectRoots(*object.Child(i), include, roots);
+}
+
 bool HasCanvasAbove(const GameObject& object) {
     for (const GameObject* o = object.parent(); o; o = o->parent()) {
         if (o->GetComponent<Canvas>()) return true;
@@ -196,12 +212,8 @@ void Canvas::VisitGraphics(const GraphicVisitor& visit) {
 
 void Canvas::VisitRoots(const GraphicVisitor& visit, const std::function<bool(int)>& include) {
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : SceneManager::Current().FindObjectsOfType<Canvas>()) {
-        if (canvas->isActiveAndEnabled() && !HasCanvasAbove(canvas->gameObject()) &&
-            include(canvas->sortOrder)) {
-            roots.push_back(canvas);
-        }
-    }
+    for (const GameObject* root : SceneManager::Current().Roots())
+        CollectRoots(*root, include, roots);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* canvas : roots) {
