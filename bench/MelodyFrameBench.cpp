@@ -26,14 +26,17 @@
 
 #include "audio/MIDIPlayer.h"
 #include "audio/SongBytes.h"
+#include "catalog/Tracklist.h"
 #include "catalog/Tracks.h"
 #include "game/GameManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "playalong/Dot.h"
 #include "playalong/PlayEngine.h"
+#include "ui/PopupManager.h"
 #include "ui/UI.h"
 
 namespace {
@@ -78,19 +81,29 @@ void Frames(benchmark::State& state, Run run) {
     bench::GameSceneRun scene;
     platform::MainLoop& loop = scene.loop;
 
+    GM::mode.Set(GM::Mode::Melody);
+    ui::UI::instance->btnPlay();
+    scene.Settle(30);
+    ui::UI::instance->applyChoose();
+    scene.Settle(30);
+    // The Melody screen opens on the track list with a catalog song chosen:
+    // confirmed and closed, the dense song replaces it.
+    if (catalog::Tracklist* list = catalog::Tracklist::instance) {
+        list->OK();
+        if (list->go)
+            ui::PopupManager::instance->Hide(list->go->GetComponent<platform::CanvasGroup>());
+    }
+    scene.Settle(30);
     auto track = std::make_shared<Guitar::Track>();
     track->name = "dense";
     track->ta = DenseSong();
     GM::track.Set(track);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (GM::loaded.Value() == nullptr && std::chrono::steady_clock::now() < deadline) {
+    while (PlayEngine::dots.size() != catalog::Tracks::MAX_SONG_NOTES &&
+           std::chrono::steady_clock::now() < deadline) {
         loop.Frame(FRAME);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    GM::mode.Set(GM::Mode::Melody);
-    ui::UI::instance->btnPlay();
-    scene.Settle(30);
-    ui::UI::instance->applyChoose();
     scene.Settle(30);
     Midi::MIDIPlayer* player = GM::loaded.Value();
     if (player == nullptr || PlayEngine::dots.size() != catalog::Tracks::MAX_SONG_NOTES) {

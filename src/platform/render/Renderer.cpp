@@ -11,6 +11,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/app/Log.h"
 #include "platform/render/SdlSupport.h"
 #include "platform/render/Texture.h"
@@ -46,6 +50,52 @@ bool IsEmpty(const SDL_Rect& r) {
     return r.w <= 0 || r.h <= 0;
 }
 
+// SDL's software blend of `count` RGBA32 texels `in`, none of them clear,
+// onto `out`, byte for byte: an opaque texel replaces the pixel, one of
+// alpha a below 255 makes each colour byte s·a/256 + d·(255 − a)/256 and
+// the alpha byte a·255/256 + d·(255 − a)/256, each product truncated.
+void BlendRun(Uint8* out, const Uint8* in, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four texels at a time, in 16-bit lanes; opaque ones picked by mask.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i opaqueAlpha = _mm_set1_epi32(255);
+    auto blendHalf = [&](__m128i s, __m128i d) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+        const __m128i sourceShare = _mm_or_si128(a, alphaLanes);
+        const __m128i rest = _mm_xor_si128(a, lowBytes);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sourceShare), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i * 4));
+        const __m128i blended =
+            _mm_packus_epi16(blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                             blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        const __m128i opaque = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), opaqueAlpha);
+        const __m128i result =
+            _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), result);
+    }
+#endif
+    for (; i < count; ++i) {
+        const Uint8* s = in + i * 4;
+        Uint8* d = out + i * 4;
+        const unsigned a = s[3];
+        if (a == 255) {
+            std::memcpy(d, s, 4);
+            continue;
+        }
+        const unsigned rest = 255 - a;
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<Uint8>(((s[c] * a) >> 8) + ((d[c] * rest) >> 8));
+        d[3] = static_cast<Uint8>(((a * 255) >> 8) + ((d[3] * rest) >> 8));
+    }
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -77,6 +127,25 @@ struct Renderer::Impl {
     static constexpr std::size_t MAX_BAKED = 4;
     std::unordered_map<const Texture*, std::vector<Baked>> baked;
     std::uint64_t bakeClock = 0;
+    // The pixels of small pictures, with each row's stretches that are not
+    // clear (software renderers only; see DrawCopyFromMemory).
+    struct InMemory {
+        struct Run {
+            int start = 0;
+            int length = 0;
+            bool opaque = false;
+        };
+        // Opaque stretches shorter than this are blended with their
+        // neighbours rather than copied on their own.
+        static constexpr int MIN_COPIED = 8;
+        int width = 0;
+        int height = 0;
+        std::vector<Uint8> pixels;          // RGBA32, rows from the top
+        std::vector<Run> runs;              // row by row
+        std::vector<std::size_t> rowStart;  // first run of each row; height + 1
+    };
+    static constexpr int MAX_IN_MEMORY_TEXELS = 128 * 128;
+    std::unordered_map<const Texture*, InMemory> inMemory;
 
     std::vector<SDL_Rect>& Clips() { return target != nullptr ? targetClips : windowClips; }
     // True when the clip stack leaves nothing to draw on.
@@ -173,6 +242,8 @@ SDL_Renderer* Renderer::Sdl() const {
 
 int Renderer::Width() const {
     if (_impl->target != nullptr) return _impl->target->Width();
+    // A framebuffer keeps its size (asked of every quad drawn).
+    if (_impl->framebuffer != nullptr) return _impl->framebuffer->w;
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(_impl->sdl, &w, &h);
@@ -181,6 +252,8 @@ int Renderer::Width() const {
 
 int Renderer::Height() const {
     if (_impl->target != nullptr) return _impl->target->Height();
+    // A framebuffer keeps its size (asked of every quad drawn).
+    if (_impl->framebuffer != nullptr) return _impl->framebuffer->h;
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(_impl->sdl, &w, &h);
@@ -314,6 +387,10 @@ void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Ve
         {{corners[2].x, corners[2].y}, c, {u1, v1}},
         {{corners[3].x, corners[3].y}, c, {u0, v1}},
     };
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && u0 == 0.0f &&
+                       v0 == 0.0f && u1 == 1.0f && v1 == 1.0f;
+    if (texture != nullptr && _impl->software && plain && DrawCopyFromMemory(*texture, corners))
+        return;
     // The software renderer's tinted copy is many times slower than a plain
     // one: a tinted picture over the whole target is drawn from a copy with
     // the tint baked in once it repeats.
@@ -325,6 +402,105 @@ void Renderer::DrawQuad(const Texture* texture, Rect source, const std::array<Ve
         Log::Error("DrawQuad failed: " + sdlsupport::LastError());
         _impl->geometryFailureLogged = true;
     }
+}
+
+void Renderer::KeepInMemory(const Texture& texture, const Bitmap& image) {
+    if (!_impl->software || _impl->framebuffer == nullptr ||
+        image.Width() * image.Height() > Impl::MAX_IN_MEMORY_TEXELS) {
+        return;
+    }
+    Impl::InMemory kept;
+    kept.width = image.Width();
+    kept.height = image.Height();
+    kept.pixels.assign(image.Bytes().begin(), image.Bytes().end());
+    kept.rowStart.reserve(static_cast<std::size_t>(kept.height) + 1);
+    for (int y = 0; y < kept.height; ++y) {
+        kept.rowStart.push_back(kept.runs.size());
+        const Uint8* row = kept.pixels.data() + static_cast<std::size_t>(y) * kept.width * 4;
+        auto alpha = [row](int x) { return row[x * 4 + 3]; };
+        for (int x = 0; x < kept.width;) {
+            if (alpha(x) == 0) {
+                ++x;
+                continue;
+            }
+            // A stretch that is not clear, cut into long opaque stretches
+            // (copied) and the rest (blended, opaque texels too).
+            int end = x;
+            while (end < kept.width && alpha(end) != 0) ++end;
+            int mixed = x;
+            for (int at = x; at < end;) {
+                int opaqueEnd = at;
+                while (opaqueEnd < end && alpha(opaqueEnd) == 255) ++opaqueEnd;
+                if (opaqueEnd - at >= Impl::InMemory::MIN_COPIED) {
+                    if (at > mixed) kept.runs.push_back({mixed, at - mixed, false});
+                    kept.runs.push_back({at, opaqueEnd - at, true});
+                    mixed = opaqueEnd;
+                }
+                at = std::max(opaqueEnd, at + 1);
+            }
+            if (end > mixed) kept.runs.push_back({mixed, end - mixed, false});
+            x = end;
+        }
+    }
+    kept.rowStart.push_back(kept.runs.size());
+    _impl->inMemory[&texture] = std::move(kept);
+}
+
+bool Renderer::DrawCopyFromMemory(const Texture& texture, const std::array<Vec2, 4>& corners) {
+    if (_impl->target != nullptr || _impl->framebuffer == nullptr) return false;
+    const auto found = _impl->inMemory.find(&texture);
+    if (found == _impl->inMemory.end()) return false;
+    const Impl::InMemory& picture = found->second;
+    // An upright rect (NaN fails every test) exactly the picture's size as
+    // SDL measures it: the software renderer takes such a quad for a copy
+    // from (x, y) truncated, and blits it texel for texel when the
+    // truncated size is the picture's.
+    const float left = corners[0].x;
+    const float top = corners[0].y;
+    const float right = corners[2].x;
+    const float bottom = corners[2].y;
+    if (!(corners[1].x == right && corners[1].y == top && corners[3].x == left &&
+          corners[3].y == bottom && left < right && top < bottom)) {
+        return false;
+    }
+    if (static_cast<int>(right - left) != picture.width ||
+        static_cast<int>(bottom - top) != picture.height) {
+        return false;
+    }
+    SDL_Surface* surface = _impl->framebuffer;
+    if (SDL_MUSTLOCK(surface) || surface->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    const int x = static_cast<int>(left);
+    const int y = static_cast<int>(top);
+    // The blit clipped to the clip rect within the framebuffer.
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    const std::vector<SDL_Rect>& clips = _impl->Clips();
+    if (!clips.empty() && SDL_IntersectRect(&area, &clips.back(), &area) != SDL_TRUE) return true;
+    const int col0 = std::max(x, area.x) - x;
+    const int col1 = std::min(x + picture.width, area.x + area.w) - x;
+    const int row0 = std::max(y, area.y) - y;
+    const int row1 = std::min(y + picture.height, area.y + area.h) - y;
+    if (col0 >= col1 || row0 >= row1) return true;
+    SDL_RenderFlush(_impl->sdl);  // what SDL still holds goes first
+    auto* pixels = static_cast<Uint8*>(surface->pixels);
+    for (int row = row0; row < row1; ++row) {
+        // The row's pixel where the picture's column 0 lands (x may be left
+        // of the framebuffer; only columns from col0 on are touched).
+        Uint8* rowStart = pixels + static_cast<std::ptrdiff_t>(y + row) * surface->pitch;
+        const Uint8* in = picture.pixels.data() + static_cast<std::size_t>(row) * picture.width * 4;
+        for (std::size_t r = picture.rowStart[row]; r < picture.rowStart[row + 1]; ++r) {
+            const Impl::InMemory::Run& run = picture.runs[r];
+            const int from = std::max(run.start, col0);
+            const int to = std::min(run.start + run.length, col1);
+            if (from >= to) continue;
+            Uint8* out = rowStart + static_cast<std::ptrdiff_t>(x + from) * 4;
+            if (run.opaque) {
+                std::memcpy(out, in + from * 4, static_cast<std::size_t>(to - from) * 4);
+                continue;
+            }
+            BlendRun(out, in + from * 4, to - from);
+        }
+    }
+    return true;
 }
 
 void Renderer::FillRect(Rect pixels, Color color) {
@@ -529,6 +705,7 @@ void Renderer::Release(Texture& texture) {
     _impl->textures.erase(&texture);
     // Taken out first: the copies release themselves as they go.
     if (auto node = _impl->baked.extract(&texture); !node.empty()) node.mapped().clear();
+    _impl->inMemory.erase(&texture);
     if (_impl->target == &texture) {
         SDL_SetRenderTarget(_impl->sdl, nullptr);
         _impl->target = nullptr;

@@ -85,6 +85,15 @@ class Renderer {
     // Bookkeeping of the textures made with this renderer (Texture calls these).
     void Adopt(Texture& texture);
     void Release(Texture& texture);
+    // A software renderer keeps small pictures' pixels too, so that it can
+    // copy them onto its framebuffer itself (DrawCopyFromMemory).
+    void KeepInMemory(const Texture& texture, const Bitmap& image);
+    // Draws the whole of `texture`, untinted, onto the framebuffer at its
+    // own size from the pixels kept in memory, with the bytes SDL's software
+    // blitter would write; false (nothing drawn) for any other draw, which
+    // SDL then does. Copying a picture's opaque stretches and skipping its
+    // clear ones costs a fraction of blending every texel.
+    bool DrawCopyFromMemory(const Texture& texture, const std::array<Vec2, 4>& corners);
     // Clears a new render target to transparent black.
     void Blank(Texture& target);
     void ApplyClip();

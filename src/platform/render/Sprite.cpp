@@ -51,10 +51,8 @@ struct Sprite::Cache {
         int width = 0;  // the size asked of the rasteriser (the key)
         int height = 0;
         std::unique_ptr<Texture> texture;
-        std::uint64_t lastUse = 0;
     };
     std::vector<Entry> entries;
-    std::uint64_t clock = 0;
     bool failureLogged = false;
 };
 
@@ -160,10 +158,8 @@ const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelH
     // Textures whose renderer has gone are of no use any more.
     std::erase_if(entries, [](const Cache::Entry& e) { return e.texture->Owner() == nullptr; });
     for (Cache::Entry& entry : entries) {
-        if (entry.width == width && entry.height == height && entry.texture->Owner() == &renderer) {
-            entry.lastUse = ++_cache->clock;
+        if (entry.width == width && entry.height == height && entry.texture->Owner() == &renderer)
             return entry.texture.get();
-        }
     }
 
     std::unique_ptr<Texture> texture;
@@ -186,13 +182,7 @@ const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelH
         _cache->failureLogged = true;
         return nullptr;
     }
-    if (static_cast<int>(entries.size()) >= MAX_TEXTURES) {
-        auto oldest = std::min_element(
-            entries.begin(), entries.end(),
-            [](const Cache::Entry& a, const Cache::Entry& b) { return a.lastUse < b.lastUse; });
-        entries.erase(oldest);
-    }
-    entries.push_back({width, height, std::move(texture), ++_cache->clock});
+    entries.push_back({width, height, std::move(texture)});
     return entries.back().texture.get();
 }
 

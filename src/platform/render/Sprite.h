@@ -31,8 +31,6 @@ class Texture;
 // Main thread only.
 class Sprite {
   public:
-    static constexpr int MAX_TEXTURES = 4;
-
     struct Border {
         float left = 0, bottom = 0, right = 0, top = 0;
         bool operator==(const Border&) const = default;
@@ -68,9 +66,13 @@ class Sprite {
     // proportionally. An SVG is rasterised, with its proportions, at a size
     // rounded up to a step (8 px up to 64, then an eighth of the next power
     // of two, at most 4096 on the longer side) so that nearby sizes share a
-    // texture. The last MAX_TEXTURES sizes stay cached: a returned texture
-    // is valid until the sprite goes or its size falls out of that cache.
-    // nullptr when it cannot be made (logged once).
+    // texture. Every size made stays cached while the sprite lives, so a
+    // picture that shrinks or grows over frames (a dot fading out, a popup
+    // zooming in) is rasterised once per size step, not again on every
+    // pass: because the steps grow with the size, the textures of all the
+    // steps up to a side add up to less than four times its texels (the
+    // natural size once more at most). A returned texture is valid until
+    // the sprite goes. nullptr when it cannot be made (logged once).
     const Texture* TextureFor(Renderer& renderer, int pixelWidth, int pixelHeight);
 
     ~Sprite();

@@ -61,8 +61,10 @@ std::unique_ptr<Texture> Texture::FromImage(Renderer& renderer, const Bitmap& im
         return nullptr;
     }
     Describe(texture);
-    return std::unique_ptr<Texture>(
+    std::unique_ptr<Texture> made(
         new Texture(renderer, texture, image.Width(), image.Height(), false));
+    renderer.KeepInMemory(*made, image);
+    return made;
 }
 
 std::unique_ptr<Texture> Texture::CreateTarget(Renderer& renderer, int width, int height) {

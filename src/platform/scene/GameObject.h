@@ -80,6 +80,11 @@ class GameObject {
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
+    // Calls `visit(T&)` for each component that is a T, in order, without
+    // making a list (for walks run every frame). One added by `visit` is
+    // visited too.
+    template <class T, class Visit>
+    void ForEachComponent(Visit&& visit) const;
     // The first T on this object or below, in hierarchy order; only on
     // objects active in hierarchy unless `includeInactive`.
     template <class T>
@@ -196,6 +201,14 @@ std::vector<T*> GameObject::GetComponents() const {
         if (T* match = dynamic_cast<T*>(component.get())) found.push_back(match);
     }
     return found;
+}
+
+template <class T, class Visit>
+void GameObject::ForEachComponent(Visit&& visit) const {
+    // By index: a component added on the way lands at the end.
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        if (T* match = dynamic_cast<T*>(_components[i].get())) visit(*match);
+    }
 }
 
 template <class T>

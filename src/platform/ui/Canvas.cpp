@@ -98,22 +98,37 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& visit) {
     if (!object.activeInHierarchy()) return;
     if (RectTransform* rt = RectTransform::Of(object.transform())) rt->SyncPlacement();
-    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-        if (!group->isActiveAndEnabled()) continue;
-        state.alpha *= group->alpha;
-        state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-    }
-    for (Graphic* graphic : object.GetComponents<Graphic>()) {
-        if (graphic->isActiveAndEnabled()) visit(*graphic, state);
-    }
-    for (const RectMask* mask : object.GetComponents<RectMask>()) {
-        if (!mask->isActiveAndEnabled()) continue;
-        if (const std::optional<Rect> r = mask->ScreenRect())
-            state.clip = Intersect(state.clip, *r);
-    }
+    object.ForEachComponent<CanvasGroup>([&state](const CanvasGroup& group) {
+        if (!group.isActiveAndEnabled()) return;
+        state.alpha *= group.alpha;
+        state.blocksRaycasts = state.blocksRaycasts && group.blocksRaycasts;
+    });
+    object.ForEachComponent<Graphic>([&](Graphic& graphic) {
+        if (graphic.isActiveAndEnabled()) visit(graphic, state);
+    });
+    object.ForEachComponent<RectMask>([&state](const RectMask& mask) {
+        if (!mask.isActiveAndEnabled()) return;
+        if (const std::optional<Rect> r = mask.ScreenRect()) state.clip = Intersect(state.clip, *r);
+    });
     // By index: a visitor may add children (they are drawn from the next frame
     // on if added before their place is reached, which is harmless).
     for (int i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, visit);
+}
+
+// The root canvases at and below `object` that `include` takes, in
+// hierarchy order. A canvas below another is part of that one's tree, so
+// the search goes no deeper than an object holding a canvas: it never runs
+// through the objects the canvases draw.
+void CollectRoots(const GameObject& object, const std::function<bool(int)>& include,
+                  std::vector<Canvas*>& roots) {
+    if (!object.activeInHierarchy()) return;
+    bool holdsCanvas = false;
+    object.ForEachComponent<Canvas>([&](Canvas& canvas) {
+        holdsCanvas = true;
+        if (canvas.isActiveAndEnabled() && include(canvas.sortOrder)) roots.push_back(&canvas);
+    });
+    if (holdsCanvas) return;
+    for (int i = 0; i < object.ChildCount(); ++i) CollectRoots(*object.Child(i), include, roots);
 }
 
 bool HasCanvasAbove(const GameObject& object) {
@@ -197,12 +212,8 @@ void Canvas::VisitGraphics(const GraphicVisitor& visit) {
 
 void Canvas::VisitRoots(const GraphicVisitor& visit, const std::function<bool(int)>& include) {
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : SceneManager::Current().FindObjectsOfType<Canvas>()) {
-        if (canvas->isActiveAndEnabled() && !HasCanvasAbove(canvas->gameObject()) &&
-            include(canvas->sortOrder)) {
-            roots.push_back(canvas);
-        }
-    }
+    for (const GameObject* root : SceneManager::Current().Roots())
+        CollectRoots(*root, include, roots);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* canvas : roots) {

@@ -53,12 +53,11 @@ Vec2 Graphic::PixelsPerUnit() const {
 
 void Graphic::DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
                             Color drawColor) const {
-    const std::optional<std::array<Vec2, 4>> corners = rectTransform().QuadToScreen(
-        std::array<Vec2, 4>{Vec2{local.x, local.y + local.height},
-                            Vec2{local.x + local.width, local.y + local.height},
-                            Vec2{local.x + local.width, local.y}, Vec2{local.x, local.y}});
-    if (!corners) return;
-    renderer.DrawQuad(texture, source, *corners, drawColor);
+    // Drawn by a canvas walk, so under a canvas.
+    const std::array<Vec2, 4> corners = rectTransform().DrawnQuadToScreen(
+        {Vec2{local.x, local.y + local.height}, Vec2{local.x + local.width, local.y + local.height},
+         Vec2{local.x + local.width, local.y}, Vec2{local.x, local.y}});
+    renderer.DrawQuad(texture, source, corners, drawColor);
 }
 
 }  // namespace platform

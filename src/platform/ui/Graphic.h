@@ -60,7 +60,8 @@ class Graphic : public Component {
     // Output pixels per canvas unit of this object's rect along x and y.
     Vec2 PixelsPerUnit() const;
     // Draws `source` of `texture` (pixels, y down; nullptr: plain colour)
-    // onto the local-space rect `local` of this object.
+    // onto the local-space rect `local` of this object. Only from Render: a
+    // canvas draws the object, and its placement is brought in line here.
     void DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
                        Color color) const;
 

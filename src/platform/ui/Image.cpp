@@ -39,15 +39,22 @@ Slices SliceAxis(float start, float length, float texStart, float texLength, flo
 }  // namespace
 
 std::vector<Image::Quad> Image::ComputeQuads() const {
-    Rect r = rectTransform().GetRect();
-    if (!sprite) return {{r, Rect{}}};
+    const Quads quads = PiecesOf(rectTransform().GetRect());
+    return {quads.begin(), quads.end()};
+}
+
+Image::Quads Image::PiecesOf(Rect r) const {
+    Quads quads;
+    if (!sprite) {
+        quads.Add({r, Rect{}});
+        return quads;
+    }
     const Rect t = sprite->rect;
     const Sprite::Border& b = sprite->border;
     const bool hasBorder = b.left > 0 || b.right > 0 || b.top > 0 || b.bottom > 0;
     if (type == Type::Sliced && hasBorder) {
         const Slices xs = SliceAxis(r.x, r.width, t.x, t.width, b.left, b.right);
         const Slices ys = SliceAxis(r.y, r.height, t.y, t.height, b.bottom, b.top);
-        std::vector<Quad> quads;
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 const Rect local{xs.local[col], ys.local[row], xs.local[col + 1] - xs.local[col],
@@ -58,7 +65,7 @@ std::vector<Image::Quad> Image::ComputeQuads() const {
                     texels.height <= 0) {
                     continue;
                 }
-                quads.push_back({local, texels});
+                quads.Add({local, texels});
             }
         }
         return quads;
@@ -76,20 +83,21 @@ std::vector<Image::Quad> Image::ComputeQuads() const {
             r.height = h;
         }
     }
-    return {{r, t}};
+    quads.Add({r, t});
+    return quads;
 }
 
 void Image::Render(Renderer& renderer, const DrawState& state) {
     const Color c = DrawColor(state);
     if (c.a <= 0.0f) return;
-    const std::vector<Quad> quads = ComputeQuads();
+    const Quads quads = PiecesOf(rectTransform().GetRect());
     if (!sprite) {
         for (const Quad& q : quads) DrawLocalQuad(renderer, nullptr, Rect{}, q.local, c);
         return;
     }
     const float naturalW = static_cast<float>(sprite->Width());
     const float naturalH = static_cast<float>(sprite->Height());
-    if (naturalW <= 0 || naturalH <= 0 || quads.empty()) return;
+    if (naturalW <= 0 || naturalH <= 0 || quads.count == 0) return;
 
     // Ask for the texture at the size the texels land on screen: sliced
     // corners draw one texel per canvas unit, simple drawing stretches the
@@ -97,8 +105,8 @@ void Image::Render(Renderer& renderer, const DrawState& state) {
     const Vec2 ppu = PixelsPerUnit();
     float sx = ppu.x;
     float sy = ppu.y;
-    if (type != Type::Sliced || quads.size() == 1) {
-        const Quad& q = quads.front();
+    if (type != Type::Sliced || quads.count == 1) {
+        const Quad& q = quads.items[0];
         sx = q.texels.width > 0 ? q.local.width * ppu.x / q.texels.width : ppu.x;
         sy = q.texels.height > 0 ? q.local.height * ppu.y / q.texels.height : ppu.y;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,18 @@ class Image : public Graphic {
 
     void Render(Renderer& renderer, const DrawState& state) override;
     std::size_t LookKey() const override;
+
+  private:
+    // At most nine pieces (sliced), kept without an allocation: Render runs
+    // for every image of every frame.
+    struct Quads {
+        std::array<Quad, 9> items;
+        std::size_t count = 0;
+        void Add(const Quad& q) { items[count++] = q; }
+        const Quad* begin() const { return items.data(); }
+        const Quad* end() const { return items.data() + count; }
+    };
+    Quads PiecesOf(Rect r) const;
 };
 
 }  // namespace platform

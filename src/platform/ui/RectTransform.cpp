@@ -54,13 +54,20 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
 }
 
 Vec2 RectTransform::Size() const {
-    const Rect parent = ParentRect();
+    return SizeIn(ParentRect());
+}
+
+Vec2 RectTransform::SizeIn(const Rect& parent) const {
     return {parent.width * (_anchorMax.x - _anchorMin.x) + _sizeDelta.x,
             parent.height * (_anchorMax.y - _anchorMin.y) + _sizeDelta.y};
 }
 
 Rect RectTransform::GetRect() const {
-    const Vec2 size = Size();
+    return RectIn(ParentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& parent) const {
+    const Vec2 size = SizeIn(parent);
     return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
 }
 
@@ -110,6 +117,10 @@ std::optional<Vec2> RectTransform::LocalToScreen(Vec2 localPoint) {
 std::optional<std::array<Vec2, 4>> RectTransform::QuadToScreen(
     const std::array<Vec2, 4>& localPoints) {
     if (!RootCanvas()) return std::nullopt;
+    return DrawnQuadToScreen(localPoints);
+}
+
+std::array<Vec2, 4> RectTransform::DrawnQuadToScreen(const std::array<Vec2, 4>& localPoints) {
     SyncPlacement();
     const float height = static_cast<float>(Canvas::ScreenHeight());
     std::array<Vec2, 4> screen;
@@ -125,15 +136,15 @@ bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) {
     return local && GetRect().Contains(*local);
 }
 
-void RectTransform::SyncDown(GameObject* object) {
-    if (!object) return;
-    SyncDown(object->parent());
-    if (RectTransform* rt = Of(object->transform())) rt->SyncSelf();
+Rect RectTransform::SyncDown(GameObject* object) {
+    if (!object) return {};
+    const Rect parent = SyncDown(object->parent());
+    RectTransform* rt = Of(object->transform());
+    return rt ? rt->SyncSelfIn(parent) : Rect{};
 }
 
 void RectTransform::SyncPlacement() {
-    SyncDown(gameObject().parent());
-    SyncSelf();
+    SyncSelfIn(SyncDown(gameObject().parent()));
 }
 
 Rect RectTransform::ParentRect() const {
@@ -144,19 +155,28 @@ Rect RectTransform::ParentRect() const {
 }
 
 Vec2 RectTransform::ReferencePoint() const {
-    const Rect parent = ParentRect();
+    return ReferenceIn(ParentRect());
+}
+
+Vec2 RectTransform::ReferenceIn(const Rect& parent) const {
     const Vec2 fraction{Lerp(_anchorMin.x, _anchorMax.x, _pivot.x),
                         Lerp(_anchorMin.y, _anchorMax.y, _pivot.y)};
     return {parent.x + parent.width * fraction.x, parent.y + parent.height * fraction.y};
 }
 
 void RectTransform::SyncSelf() {
-    const Vec2 reference = ReferencePoint();
-    if (reference == _appliedReference) return;
-    const Vec3 local = LocalPosition();
-    SetLocalPosition({local.x + reference.x - _appliedReference.x,
-                      local.y + reference.y - _appliedReference.y, local.z});
-    _appliedReference = reference;
+    SyncSelfIn(ParentRect());
+}
+
+Rect RectTransform::SyncSelfIn(const Rect& parent) {
+    const Vec2 reference = ReferenceIn(parent);
+    if (reference != _appliedReference) {
+        const Vec3 local = LocalPosition();
+        SetLocalPosition({local.x + reference.x - _appliedReference.x,
+                          local.y + reference.y - _appliedReference.y, local.z});
+        _appliedReference = reference;
+    }
+    return RectIn(parent);
 }
 
 }  // namespace platform

@@ -72,6 +72,9 @@ class RectTransform final : public Transform {
     // Several local points at once (one placement for all): the same values
     // as LocalToScreen of each.
     std::optional<std::array<Vec2, 4>> QuadToScreen(const std::array<Vec2, 4>& localPoints);
+    // QuadToScreen for an object the caller knows a canvas draws (a graphic
+    // while it is drawn): the same points, without looking for the canvas.
+    std::array<Vec2, 4> DrawnQuadToScreen(const std::array<Vec2, 4>& localPoints);
     // The screen point contains test for this rect.
     bool ContainsScreenPoint(Vec2 screenPoint);
 
@@ -84,10 +87,18 @@ class RectTransform final : public Transform {
     Rect ParentRect() const;
     // Where the pivot goes for anchoredPosition (0,0), in the parent's space.
     Vec2 ReferencePoint() const;
+    // The same three given the parent's rect, so a walk down the parents
+    // works each rect out once.
+    Vec2 SizeIn(const Rect& parent) const;
+    Rect RectIn(const Rect& parent) const;
+    Vec2 ReferenceIn(const Rect& parent) const;
     void SyncSelf();
+    // SyncSelf with the parent's rect known; returns this rect.
+    Rect SyncSelfIn(const Rect& parent);
     // The rect transforms from the root down to `object`, each brought in
-    // line with its parent's rect.
-    static void SyncDown(GameObject* object);
+    // line with its parent's rect; returns `object`'s rect ({} when it has
+    // none or is null).
+    static Rect SyncDown(GameObject* object);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

@@ -274,6 +274,60 @@ TEST_F(RendererTest, QuadsReachingIntoTheClipByAPixelStillDraw) {
     }
 }
 
+// The framebuffer copies small pictures drawn untinted at their own size
+// itself; a render target leaves every draw to SDL. The same draws, at
+// fractional places reaching past the edges and the clip, give the same
+// bytes in both, over a backdrop that is not opaque.
+TEST_F(RendererTest, PlainCopiesOntoTheFramebufferWriteTheBytesSdlWrites) {
+    constexpr int W = 13;
+    constexpr int H = 11;
+    Bitmap image(W, H);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    // Rows of a long opaque stretch, rows of short clear, opaque and partly
+    // clear stretches, and rows of any alpha.
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = image.Bytes().data() + (static_cast<std::size_t>(y) * W + x) * 4;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(next());
+            const int kind = y % 3 == 0 ? (x == 0 ? 0 : 1) : y % 3 == 1 ? (x / 3) % 3 : 2;
+            p[3] = static_cast<std::uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : next());
+        }
+    }
+    auto picture = Texture::FromImage(*renderer, image);
+    auto target = Texture::CreateTarget(*renderer, WIDTH, HEIGHT);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto draw = [&](Texture* into, const Rect* clip) {
+        renderer->SetTarget(into);
+        renderer->Clear({0.2f, 0.5f, 0.7f, 0.8f});
+        if (clip) renderer->PushClip(*clip);
+        for (int i = 0; i < 80; ++i) {
+            const float x = -9.0f + static_cast<float>(i) * 0.93f;
+            const float y = -7.0f + static_cast<float>(i % 23) * 3.37f;
+            const float w = static_cast<float>(W);
+            const float h = static_cast<float>(H);
+            renderer->DrawQuad(picture.get(), {0, 0, w, h},
+                               {{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}}, WHITE);
+        }
+        if (clip) renderer->PopClip();
+        renderer->Present();
+        Bitmap pixels = renderer->ReadPixels();
+        renderer->SetTarget(nullptr);
+        return pixels;
+    };
+    const Rect clip{5.0f, 7.0f, 40.0f, 30.0f};
+    for (const Rect* c : {static_cast<const Rect*>(nullptr), &clip}) {
+        SCOPED_TRACE(c ? "clipped" : "unclipped");
+        const Bitmap bySdl = draw(target.get(), c);
+        const Bitmap framebuffer = draw(nullptr, c);
+        ASSERT_EQ(framebuffer.Width(), bySdl.Width());
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x)
+                ASSERT_EQ(PixelBytes(framebuffer, x, y), PixelBytes(bySdl, x, y)) << x << "," << y;
+    }
+}
+
 TEST_F(RendererTest, DisjointClipsDrawNothingAtAll) {
     auto texture = Texture::FromImage(*renderer, testutil::Solid(2, 2, {255, 255, 255, 255}));
     renderer->PushClip({0, 0, 10, 10});

@@ -178,7 +178,7 @@ TEST_F(SpriteTest, TheAskedSizeIsOfTheWholeImageWhateverItsRect) {
     EXPECT_EQ(texture->Height(), 64);
 }
 
-TEST_F(SpriteTest, NearbySizesShareATextureAndAFewSizesStayCached) {
+TEST_F(SpriteTest, NearbySizesShareATextureAndEverySizeStaysCached) {
     std::shared_ptr<Sprite> half = Sprite::Load("images/half");
     const Texture* at100 = half->TextureFor(*renderer, 100, 100);
     EXPECT_EQ(half->TextureFor(*renderer, 105, 105), at100);
@@ -189,16 +189,13 @@ TEST_F(SpriteTest, NearbySizesShareATextureAndAFewSizesStayCached) {
         half->TextureFor(*renderer, size, size);
         return allocations.Count() == 0;
     };
-    // 112 and 128 are cached; add two more sizes to fill the cache.
-    half->TextureFor(*renderer, 20, 20);
-    half->TextureFor(*renderer, 30, 30);
-    EXPECT_TRUE(cachedWithoutWork(100));
-    EXPECT_TRUE(cachedWithoutWork(128));
-    // A fifth size evicts the least recently used (24, then 32 next).
-    half->TextureFor(*renderer, 40, 40);
-    EXPECT_TRUE(cachedWithoutWork(100));
-    EXPECT_TRUE(cachedWithoutWork(32));
-    EXPECT_FALSE(cachedWithoutWork(24));
+    // A picture shrinking to nothing passes through every size step below
+    // its own; none of them is rasterised again when the next one shrinks.
+    for (const int size : {40, 32, 24, 16, 8}) half->TextureFor(*renderer, size, size);
+    for (const int size : {100, 128, 40, 32, 24, 16, 8}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(cachedWithoutWork(size));
+    }
 }
 
 TEST_F(SpriteTest, BitmapsUseOneTextureAtAnySize) {

@@ -189,6 +189,14 @@ TEST_F(GameObjectTest, ComponentsAreFoundByTypeInOrderAndInChildren) {
     EXPECT_EQ(scene().FindObjectOfType<Linker>(), deep);
     EXPECT_EQ(scene().FindObjectsOfType<Transform>().size(), 3u);
     EXPECT_EQ(scene().FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{first, second}));
+
+    // Visited in order without a list; one added on the way comes last.
+    std::vector<Recorder*> visited;
+    root->ForEachComponent<Recorder>([&](Recorder& r) {
+        visited.push_back(&r);
+        if (visited.size() == 1) root->AddComponent<Recorder>(&log, "third");
+    });
+    EXPECT_EQ(visited, (std::vector<Recorder*>{first, second, root->GetComponents<Recorder>()[2]}));
 }
 
 TEST_F(GameObjectTest, FindWithTagSeesActiveObjectsOnly) {

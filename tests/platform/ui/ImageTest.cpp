@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "UiFixture.h"
@@ -88,6 +89,35 @@ TEST_F(ImageTest, AlphaMultipliesDownTheGroupsAndByAFlare) {
     EXPECT_FLOAT_EQ(alphas[0], 0.25f);
     EXPECT_FLOAT_EQ(alphas[1], 0.25f * 0.8f * 0.5f);
     EXPECT_FLOAT_EQ(platform::CanvasGroup::AlphaFor(leaf->gameObject()), 0.25f);
+}
+
+TEST_F(ImageTest, CanvasesDrawBySortOrderAndANestedCanvasWithinItsOuterOne) {
+    auto canvasAt = [](platform::GameObject* object, int sortOrder) {
+        object->AddComponent<platform::RectTransform>();
+        auto* c = object->AddComponent<platform::Canvas>();
+        c->sortOrder = sortOrder;
+        return c;
+    };
+    Box("a", canvasObject, {0, 0}, {10, 10});
+    platform::GameObject* inner = Object("Inner", canvasObject);
+    canvasAt(inner, 9);
+    Box("b", inner, {0, 0}, {10, 10});
+    Box("c", canvasObject, {0, 0}, {10, 10});
+    platform::GameObject* over = Object("Over", nullptr);
+    canvasAt(over, -1);
+    Box("o", over, {0, 0}, {10, 10});
+    // A switched-off canvas draws nothing, nor does one below it.
+    platform::GameObject* off = Object("Off", nullptr);
+    canvasAt(off, 0)->SetEnabled(false);
+    Box("x", off, {0, 0}, {10, 10});
+    platform::GameObject* offInner = Object("OffInner", off);
+    canvasAt(offInner, 0);
+    Box("y", offInner, {0, 0}, {10, 10});
+
+    std::string order;
+    platform::Canvas::VisitGraphics(
+        [&](platform::Graphic& g, const platform::DrawState&) { order += g.gameObject().name(); });
+    EXPECT_EQ(order, "oabc");
 }
 
 TEST_F(ImageTest, RenderAllDrawsImagesWhereTheyLieAndClipsToMasks) {
