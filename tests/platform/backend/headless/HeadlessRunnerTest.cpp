@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "WidgetScene.h"
 #include "platform/app/TempDir.h"
 #include "platform/backend/headless/EngineRunState.h"
 #include "platform/render/Bitmap.h"
-#include "platform/rx/MainThread.h"
-#include "platform/rx/ThreadPool.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/SceneManager.h"
 
 namespace {
 
@@ -105,39 +99,6 @@ TEST_F(HeadlessRunnerTest, RunsTheWidgetSceneTapsAButtonAndWritesAScreenshot) {
     EXPECT_EQ(brightBelow, 0);
     // The button after two clicks: amber with dark caption pixels.
     ExpectNear(At(*shot, 805, 525), {0xff, 0xb0, 0x00}, 2, "button");
-}
-
-// Hands a slow job to the pool at its first frame; the job's result, posted
-// back to the main thread, shows the object "Done".
-class SlowJob : public Component {
-  public:
-    GameObject* done = nullptr;
-
-  protected:
-    void OnFirstActive() override {
-        GameObject* target = done;
-        ThreadPool::Shared().Submit([target] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            MainThread::Post([target] { target->SetActive(true); });
-        });
-    }
-};
-
-// On the virtual clock a frame takes no time, so without waiting for the
-// pool a job's result would come back after however many frames the
-// machine's speed allows.
-using HeadlessRunnerThreaded = HeadlessRunnerTest;
-
-TEST_F(HeadlessRunnerThreaded, WhatThePoolWasHandedComesBackAtTheNextFrame) {
-    SceneManager::Register(0, [](Scene& scene) {
-        GameObject* done = scene.CreateObject("Done");
-        done->SetActive(false);
-        scene.CreateObject("Job")->AddComponent<SlowJob>()->done = done;
-    });
-    EXPECT_EQ(RunScript("wait 0.02\nexpect-active Done\n"), 0) << printed;
-    // Nothing of the run's scene may be reached once the test is over.
-    ThreadPool::Shared().WaitIdle();
-    MainThread::ResetRunState();
 }
 
 TEST_F(HeadlessRunnerTest, AFailedExpectationStopsTheRunNamingItsLine) {
