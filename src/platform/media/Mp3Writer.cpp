@@ -1,12 +1,12 @@
 #include "platform/media/Mp3Writer.h"
 
 #include <lame/lame.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/media/PartFile.h"
 
 namespace platform {
 
@@ -30,17 +30,11 @@ std::string Mp3Writer::Open(const std::filesystem::path& target, int sampleRate,
         return Fail(std::to_string(channels) + " channels (MP3 takes 1 or 2)");
     if (sampleRate < 1) return Fail("sample rate " + std::to_string(sampleRate) + " is not usable");
     _channels = channels;
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".part-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Fail(std::string("cannot create: ") + std::strerror(errno));
-    _temporary = pattern;
-    // mkstemp makes the file private; the finished one gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    _file = ::fdopen(fd, "wb");
+    std::string why;
+    const int fd = PartFile::Create(target, _temporary, why);
+    if (fd < 0) return Fail("cannot create: " + why);
+    // Readable too: the tag is written over the first frame at the end.
+    _file = ::fdopen(fd, "w+b");
     if (!_file) {
         const std::string reason = std::strerror(errno);
         ::close(fd);
@@ -87,6 +81,11 @@ std::string Mp3Writer::Close() {
     std::string fault =
         Append(lame_encode_flush(_lame, _mp3.data(), static_cast<int>(_mp3.size())));
     if (!fault.empty()) return fault;
+    // LAME keeps the first frame for the stream's tag (its length, encoder
+    // delay and padding); left blank, players guess the duration of an
+    // average-bit-rate stream from its first frame and play the padding.
+    if (std::fflush(_file) != 0) return Fail(std::string("cannot write: ") + std::strerror(errno));
+    lame_mp3_tags_fid(_lame, _file);
     lame_close(_lame);
     _lame = nullptr;
     const int closed = std::fclose(_file);
