@@ -47,6 +47,18 @@ struct State {
     std::condition_variable wake;
     bool stop = false;       // under wakeMutex
     std::string writeError;  // the writer's, read after it has been joined
+
+    // A run that ends while recording: the writer must not outlive the
+    // state it drains (a joinable thread would end the program).
+    ~State() {
+        if (!writer.joinable()) return;
+        {
+            std::lock_guard lock(wakeMutex);
+            stop = true;
+        }
+        wake.notify_one();
+        writer.join();
+    }
 };
 
 State& S() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,6 +163,16 @@ TEST_F(Save2WavTest, FaultsLeaveNoFileAndNameIt) {
         const std::array<float, 2> frame{0.5f, 0.5f};
         EXPECT_FALSE(Save2Wav::ConvertAndWrite(frame));
     }
+}
+
+TEST_F(Save2WavTest, ARunThatEndsWhileRecordingExitsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Save2Wav::CreateFile();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Save2WavThreaded, BuffersFromAnotherThreadLandInOrder) {
