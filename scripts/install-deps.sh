@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
     libsndfile1-dev librubberband-dev libmp3lame-dev
+    lame  # the encoder's own command line: the recording benchmark compares with it
 )
 
 missing=()

@@ -2,8 +2,6 @@
 
 #include <lame/lame.h>
 #include <sndfile.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <cstring>
 
 #include "platform/audio/Pcm16.h"
+#include "platform/media/PartFile.h"
 
 namespace Midi {
 
@@ -57,15 +56,9 @@ bool AudioFileWriter::Open(const std::filesystem::path& path, int sampleRate) {
     _wavFrames = 0;
     if (!FormatOf(path, _format)) return Fail("unknown output format (use .wav or .mp3)");
     if (sampleRate < 1) return Fail("sample rate " + std::to_string(sampleRate) + " is not usable");
-    std::string pattern =
-        (path.parent_path() / ("." + path.filename().string() + ".part-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Fail(std::string("cannot create: ") + std::strerror(errno));
-    _temporary = pattern;
-    // mkstemp makes the file private; the finished one gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    std::string why;
+    const int fd = platform::PartFile::Create(path, _temporary, why);
+    if (fd < 0) return Fail("cannot create: " + why);
     if (_format == Format::Wav) {
         SF_INFO info{};
         info.samplerate = sampleRate;
