@@ -45,8 +45,8 @@ TEST(HeadlessRunnerThreaded, WhatThePoolWasHandedComesBackAtTheNextFrame) {
     });
     testutil::TempDir tmp;
     const auto script = tmp.Write("run.txt", "wait 0.02\nexpect-active Done\n");
-    auto parsed = CommandLine::Parse({"--headless", "--script", script.string(), "--data-dir",
-                                      (tmp / "data").string()});
+    auto parsed = CommandLine::Parse(
+        {"--headless", "--script", script.string(), "--data-dir", (tmp / "data").string()});
     ASSERT_TRUE(parsed.line) << parsed.error;
     std::ostringstream err;
     EXPECT_EQ(HeadlessRunner::Run(*parsed.line, err), 0) << err.str();
