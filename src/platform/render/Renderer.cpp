@@ -112,6 +112,7 @@ struct Renderer::Impl {
     std::vector<Uint8> blurIn;
     std::vector<Uint8> blurOut;
     std::vector<Uint8> blurRow;
+    std::vector<std::uint16_t> blurSum;
     // Tinted full-target draws of textures with the tint baked in, by
     // texture: a draw is baked once it repeats (one that changes every
     // frame, such as a fade, is not worth a copy each frame). The most
@@ -608,6 +609,7 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
     constexpr int HALF = BLUR_TAPS / 2;
     // A row with its edge texels repeated HALF times at each end.
     if (alongX) blurRow.resize(rowBytes + 2 * HALF * 4);
+    blurSum.resize(rowBytes);
     const Uint8* taps[BLUR_TAPS];
     for (int row = 0; row < h; ++row) {
         const Uint8* in = blurIn.data() + static_cast<std::size_t>(row) * rowBytes;
@@ -624,15 +626,33 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
                 taps[tap] = blurIn.data() + static_cast<std::size_t>(from) * rowBytes;
             }
         }
-        Uint8* out = blurOut.data() + static_cast<std::size_t>(row) * rowBytes;
-        for (std::size_t i = 0; i < rowBytes; ++i) {
-            // The weights add up to 255, so the rounded sum fits 16 bits, and
-            // x / 255 is (x + 1 + (x >> 8)) >> 8 for every such x.
-            std::uint16_t sum = 127;
-            for (int tap = 0; tap < BLUR_TAPS; ++tap)
-                sum = static_cast<std::uint16_t>(sum + BLUR_WEIGHTS[tap] * taps[tap][i]);
-            out[i] = static_cast<Uint8>((sum + 1 + (sum >> 8)) >> 8);
+        // The weights add up to 255, so the rounded sum fits 16 bits, and
+        // x / 255 is (x + 1 + (x >> 8)) >> 8 for every such x. One tap at a
+        // time over the whole row, into sums of their own, so each loop runs
+        // as vectors.
+        // Blocks of a fixed count vectorise at -O2 (whose cost model takes
+        // no loop that needs a scalar tail); the tail runs on its own.
+        std::uint16_t* __restrict sum = blurSum.data();
+        std::fill(blurSum.begin(), blurSum.end(), std::uint16_t{127});
+        constexpr std::size_t BLOCK = 64;
+        const std::size_t whole = rowBytes - rowBytes % BLOCK;
+        for (int tap = 0; tap < BLUR_TAPS; ++tap) {
+            const Uint8* __restrict from = taps[tap];
+            const auto weight = static_cast<std::uint16_t>(BLUR_WEIGHTS[tap]);
+            for (std::size_t b = 0; b < whole; b += BLOCK) {
+                for (std::size_t i = b; i < b + BLOCK; ++i)
+                    sum[i] = static_cast<std::uint16_t>(sum[i] + weight * from[i]);
+            }
+            for (std::size_t i = whole; i < rowBytes; ++i)
+                sum[i] = static_cast<std::uint16_t>(sum[i] + weight * from[i]);
         }
+        Uint8* __restrict out = blurOut.data() + static_cast<std::size_t>(row) * rowBytes;
+        for (std::size_t b = 0; b < whole; b += BLOCK) {
+            for (std::size_t i = b; i < b + BLOCK; ++i)
+                out[i] = static_cast<Uint8>((sum[i] + 1 + (sum[i] >> 8)) >> 8);
+        }
+        for (std::size_t i = whole; i < rowBytes; ++i)
+            out[i] = static_cast<Uint8>((sum[i] + 1 + (sum[i] >> 8)) >> 8);
     }
     return SDL_UpdateTexture(target->Sdl(), nullptr, blurOut.data(), w * 4) == 0;
 }
