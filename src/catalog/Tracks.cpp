@@ -12,6 +12,7 @@
 #include "platform/app/Log.h"
 #include "platform/app/Printable.h"
 #include "platform/app/Resources.h"
+#include "platform/app/TextLines.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/media/SmfReader.h"
 
@@ -71,17 +72,11 @@ class Reader {
     }
 
     Tracks Read(std::string_view text) {
-        int lineNumber = 0;
-        std::size_t at = 0;
-        while (at <= text.size()) {
-            const std::size_t end = std::min(text.find('\n', at), text.size());
-            std::string_view line = text.substr(at, end - at);
-            at = end + 1;
-            ++lineNumber;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        platform::TextLines lines(text);
+        for (std::string_view line; lines.Next(line);) {
             line = Trim(line);
             if (line.empty() || line.front() == '#') continue;
-            _line = lineNumber;
+            _line = lines.Number();
             if (line.front() == '[')
                 StartSection(line);
             else

@@ -12,6 +12,7 @@
 #include "platform/app/Log.h"
 #include "platform/app/Printable.h"
 #include "platform/app/Resources.h"
+#include "platform/app/TextLines.h"
 
 namespace Guitar {
 
@@ -77,15 +78,9 @@ std::vector<Chord::Composition> Chord::Parse(std::string_view text, std::string_
                                              int strings) {
     std::vector<Composition> shapes;
     std::map<std::string, int> firstLine;
-    int lineNumber = 0;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
+    platform::TextLines lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        const int lineNumber = lines.Number();
         std::vector<std::string_view> tokens;
         std::size_t i = 0;
         while (i < line.size()) {

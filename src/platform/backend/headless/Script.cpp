@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/app/Printable.h"
+#include "platform/app/TextLines.h"
 
 namespace platform::script {
 
@@ -206,13 +207,9 @@ Command ParseCommand(std::string_view line) {
 
 Parsed Parse(std::string_view source) {
     Parsed out;
-    int number = 0;
-    while (!source.empty()) {
-        std::size_t end = source.find('\n');
-        std::string_view raw = source.substr(0, end);
-        source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-        ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    TextLines lines(source);
+    for (std::string_view raw; lines.Next(raw);) {
+        const int number = lines.Number();
         std::size_t first = raw.find_first_not_of(" \t");
         if (first == std::string_view::npos || raw[first] == '#') continue;
         std::string_view line = raw.substr(first);
