@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 
 #include "AudioFile.h"
 #include "ClickSynth.h"
+#include "IntroSynth.h"
 
 namespace {
 
@@ -24,17 +26,21 @@ double ToDb(double gain) {
     return gain > 0.0 ? 20.0 * std::log10(gain) : -300.0;
 }
 
-// Writes the click, decodes it and corrects the level for what the encoder
+// Mono samples at a peak (linear) the caller asks for.
+using Synth = std::function<std::vector<float>(double peak)>;
+
+// Writes a sound, decodes it and corrects the level for what the encoder
 // changed, until the decoded peak is within tolerance. 0 on success.
-int MakeClick(const std::filesystem::path& outDir) {
-    const std::filesystem::path path = outDir / "click.ogg";
-    sounds::ClickRecipe recipe;
-    recipe.peak = std::pow(10.0, PEAK_DB / 20.0);
+int MakeSound(const std::filesystem::path& path, int rate, const Synth& synth) {
+    struct {
+        int rate;
+        double peak;
+    } recipe{rate, std::pow(10.0, PEAK_DB / 20.0)};
     for (int pass = 1; pass <= MAX_PASSES; ++pass) {
-        const std::vector<float> click = sounds::SynthesiseClick(recipe);
-        samples::StereoClip stereo{recipe.rate, std::vector<float>(click.size() * 2)};
-        for (std::size_t i = 0; i < click.size(); ++i)
-            stereo.samples[2 * i] = stereo.samples[2 * i + 1] = click[i];
+        const std::vector<float> sound = synth(recipe.peak);
+        samples::StereoClip stereo{recipe.rate, std::vector<float>(sound.size() * 2)};
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            stereo.samples[2 * i] = stereo.samples[2 * i + 1] = sound[i];
         std::string error;
         if (!samples::AudioFile::WriteOgg(path, stereo, VORBIS_QUALITY, error)) {
             std::cerr << error << '\n';
@@ -48,9 +54,9 @@ int MakeClick(const std::filesystem::path& outDir) {
         const double peakDb = ToDb(sounds::Peak(decoded->samples));
         const double ms = 1000.0 * static_cast<double>(decoded->frames()) / decoded->rate;
         if (decoded->rate != recipe.rate ||
-            decoded->frames() != static_cast<std::int64_t>(click.size())) {
+            decoded->frames() != static_cast<std::int64_t>(sound.size())) {
             std::cerr << path.string() << ": decoded as " << decoded->frames() << " frames at "
-                      << decoded->rate << " Hz; wrote " << click.size() << " frames at "
+                      << decoded->rate << " Hz; wrote " << sound.size() << " frames at "
                       << recipe.rate << " Hz\n";
             return 1;
         }
@@ -83,5 +89,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return MakeClick(outDir);
+    const int clicked =
+        MakeSound(outDir / "click.ogg", sounds::ClickRecipe{}.rate, [](double peak) {
+            sounds::ClickRecipe recipe;
+            recipe.peak = peak;
+            return sounds::SynthesiseClick(recipe);
+        });
+    if (clicked != 0) return clicked;
+    return MakeSound(outDir / "intro.ogg", sounds::IntroRecipe{}.rate, [](double peak) {
+        sounds::IntroRecipe recipe;
+        recipe.peak = peak;
+        return sounds::SynthesiseIntro(recipe);
+    });
 }
