@@ -14,6 +14,11 @@
 // A chords or melody card rests 40 to the left, faded, and slides to +10 when
 // chosen; the song card rests in place, faded, and rises by 40 when chosen,
 // so its slot sits lower than the others'.
+//
+// Each time the screen is shown the heading drops in, the three mode buttons
+// slide in from the left one after another and their lines fade in. While a
+// button slides, its plate takes no touches but its card does, so a press on
+// a card that is still on its way counts.
 #include <string>
 
 #include "localization/LocalizeText.h"
@@ -98,6 +103,8 @@ void Line(Scene& scene, GameObject* screen, const ModeCard& mode, float y) {
     Localized(line, mode.line, mode.lineRu, {.size = 26, .alignment = TextAnchor::MiddleLeft});
 }
 
+constexpr float ENTRANCE = 0.3f;
+
 template <class Action>
 void Wire(GameObject* object, ui::TweenGroupButton* radio, Action action) {
     AddButton(object, object->GetComponent<Image>(), [radio, action] {
@@ -123,8 +130,19 @@ void BuildChoose(GameParts& parts) {
     GameObject* back = Place(scene, "Back", choose, 16, 16, 64, 64);
     AddButton(back, AddImage(back, "images/ui/icon-back"), [ui] { ui->btnBack2(); });
 
-    Localized(Place(scene, "Heading", choose, 240, 28, 800, 80), "CHOOSE A MODE", "ВЫБЕРИ РЕЖИМ",
-              {.size = 44, .bold = true});
+    Text* heading = Localized(Place(scene, "Heading", choose, 240, 28, 800, 80), "CHOOSE A MODE",
+                              "ВЫБЕРИ РЕЖИМ", {.size = 44, .bold = true});
+    Entrance(choose);
+    SlideIn(choose, heading, {0, -40}, ENTRANCE);
+    FadeIn(choose, heading, ENTRANCE);
+    // The cards one after another: each slide a little longer.
+    float slide = ENTRANCE - 0.1f;
+    auto enter = [&](GameObject* button, const ModeCard& mode) {
+        SlideIn(choose, button->GetComponent<RectTransform>(), {-80, 0}, slide,
+                ui::AddType::Join);
+        FadeIn(choose, choose->Child(std::string(mode.name) + "Line")->GetComponent<Text>(), slide);
+        slide += 0.05f;
+    };
 
     // Chords and melody: the card slides along x (rest −40, chosen +10).
     const std::pair<const ModeCard*, float> slides[] = {{&CHORDS, 150.0f}, {&MELODY, 300.0f}};
@@ -138,6 +156,7 @@ void BuildChoose(GameParts& parts) {
         card->GetComponent<Image>()->color.a = ui::TweenGroupButton::alpha;
         card->Child("Title")->GetComponent<Text>()->color.a = ui::TweenGroupButton::alpha;
         Line(scene, choose, *mode, y);
+        enter(object, *mode);
         if (mode == &CHORDS) {
             radio->isDefault = true;
             Wire(object, radio, [ui] { ui->SetChords(); });
@@ -153,6 +172,7 @@ void BuildChoose(GameParts& parts) {
     songCard->AddComponent<CanvasGroup>()->alpha = ui::TweenGroupButton::alpha;
     songRadio->movePart = songCard->GetComponent<RectTransform>();
     Line(scene, choose, SONG, SONG_Y - 20);
+    enter(song, SONG);
     Wire(song, songRadio, [ui] { ui->SetSong(); });
 
     GameObject* apply = Place(scene, "Apply", choose, 1056, 560, 200, 80);

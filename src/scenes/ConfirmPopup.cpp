@@ -36,6 +36,8 @@ void BuildConfirmPopup(GameParts& parts) {
     AddImage(Fill(scene, "Dimmer", confirm), "", {}, Color{0.0f, 0.0f, 0.0f, 0.35f});
 
     GameObject* panel = Place(scene, "Panel", confirm, PANEL_X, PANEL_Y, PANEL_W, PANEL_H);
+    // Each time the popup opens the panel drops into place, taking touches as it goes.
+    SlideIn(panel, nullptr, {0, -PANEL_DROP}, PANEL_DROP_SECONDS);
     AddImage(panel, "images/ui/popup", {40, 40, 40, 40});
 
     GameObject* question = Place(scene, "Question", panel, 48, 56, PANEL_W - 96, 120);

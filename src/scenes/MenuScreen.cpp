@@ -10,15 +10,26 @@
 //   Canvas/Menu/PlayNow             → UI.btnPlay               360 × 96 at y 430
 //   Canvas/Menu/MoreGames           → UI.btnMoreGames          300 × 64 at y 550
 //   Canvas/Menu/Policy              → UI.btnPolicy             bottom left, y 592–648
+//   Intro                           the intro's strings and sound (a root object, so
+//                                   that leaving the menu fades the sound, not cuts it)
+//
+// Each time the menu is shown the title drops in and the neck fades in, and
+// the buttons fade in one after another; the buttons only fade, in their own
+// places, so a press during the entrance lands on them as they will be. The
+// intro's first vibration comes after the entrance, half a second in.
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "localization/LanguageController.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/CanvasGroup.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/ScreenParts.h"
+#include "ui/IntroStrings.h"
 #include "ui/UI.h"
+#include "ui/tween/DelayTween.h"
 
 namespace scenes {
 
@@ -28,6 +39,10 @@ using namespace platform;
 
 constexpr Sprite::Border BUTTON_BORDER{24, 24, 24, 24};
 constexpr const char* POLICY_CAPTION = "Privacy Policy";
+constexpr const char* INTRO_SOUND = "sounds/intro.ogg";
+constexpr float INTRO_DELAY_MS = 500;
+constexpr float INTRO_FADE = 0.5f;
+constexpr float ENTRANCE = 0.4f;
 
 // The neck picture (900 × 300): the nut at x 164, the fretboard from there to
 // the right end, three tuner posts above and three below on the headstock.
@@ -39,7 +54,8 @@ constexpr float NUT_X = 164;
 constexpr float STRING_TOP = 88, STRING_STEP = 24.8f;
 constexpr Vec2 POSTS[6] = {{130, 96}, {86, 90}, {42, 84}, {42, 216}, {86, 210}, {130, 204}};
 
-void NeckStrings(Scene& scene, GameObject* neck, float width, float height) {
+void NeckStrings(Scene& scene, GameObject* neck, float width, float height,
+                 ui::IntroStrings& intro) {
     const float sx = width / NECK_W, sy = height / NECK_H;
     const float strip = 24.0f * sy;
     for (int i = 0; i < 6; ++i) {
@@ -48,6 +64,7 @@ void NeckStrings(Scene& scene, GameObject* neck, float width, float height) {
         GameObject* string = Place(scene, "String" + std::to_string(i), neck, NUT_X * sx,
                                    y - strip / 2, width - NUT_X * sx, strip);
         AddImage(string, picture)->raycastTarget = false;
+        intro.strings[static_cast<std::size_t>(i)] = string->GetComponent<RectTransform>();
 
         // From the nut (the pivot, at the segment's right end) to the post.
         const Vec2 nut{NUT_X * sx, y};
@@ -61,7 +78,30 @@ void NeckStrings(Scene& scene, GameObject* neck, float width, float height) {
         rect->SetAnchoredPosition({nut.x, -nut.y});
         rect->SetLocalRotation(std::atan2(dyUp, dx) * 180.0f / std::numbers::pi_v<float> - 180.0f);
         AddImage(head, picture)->raycastTarget = false;
+        intro.strings2[static_cast<std::size_t>(i)] = rect;
     }
+}
+
+// A button's fade in its own place after `delay` seconds of the menu.
+void ButtonEntrance(GameObject* button, float delay) {
+    button->AddComponent<CanvasGroup>();
+    Entrance(button);
+    button->AddComponent<ui::DelayTween>()->_time = delay;
+    FadeIn(button, nullptr, ENTRANCE - 0.1f, ui::AddType::Append);
+}
+
+ui::IntroStrings* Intro(Scene& scene, CanvasGroup* menu) {
+    GameObject* object = scene.CreateObject("Intro");
+    auto* sound = object->AddComponent<AudioSource>();
+    sound->SetOutputGroup(AudioGroup::Ui);
+    // Without its clip (logged by the clip) the strings vibrate in silence.
+    auto clip = AudioClip::FromAsset(INTRO_SOUND);
+    if (clip->Load()) sound->SetClip(std::move(clip));
+    auto* intro = object->AddComponent<ui::IntroStrings>();
+    intro->startCanvasGroup = menu;
+    intro->delay = INTRO_DELAY_MS;
+    intro->fade = INTRO_FADE;
+    return intro;
 }
 
 }  // namespace
@@ -82,7 +122,12 @@ void BuildMenu(GameParts& parts) {
 
     GameObject* neck = Place(scene, "Neck", menu, 250, 150, 780, 260);
     AddImage(neck, "images/menu/neck")->raycastTarget = false;
-    NeckStrings(scene, neck, 780, 260);
+    NeckStrings(scene, neck, 780, 260, *Intro(scene, ui->menuCanvasGroup));
+
+    Entrance(menu);
+    SlideIn(menu, title, {0, -60}, ENTRANCE, ui::AddType::Append, Ease::OutBack);
+    FadeIn(menu, title, ENTRANCE);
+    FadeIn(menu, neck->AddComponent<CanvasGroup>(), ENTRANCE);
 
     GameObject* playNow = Place(scene, "PlayNow", menu, 460, 430, 360, 96);
     AddButton(playNow, AddImage(playNow, "images/ui/button", BUTTON_BORDER),
@@ -100,6 +145,10 @@ void BuildMenu(GameParts& parts) {
     AddButton(policy, AddImage(policy, "images/ui/button-dark", BUTTON_BORDER),
               [ui] { ui->btnPolicy(); });
     ui->policyText = AddLabel(policy, POLICY_CAPTION, {.size = 20});
+
+    ButtonEntrance(playNow, 0.1f);
+    ButtonEntrance(moreGames, 0.2f);
+    ButtonEntrance(policy, 0.3f);
 }
 
 }  // namespace scenes

@@ -97,4 +97,35 @@ Text* AddLabel(GameObject* button, std::string text, const TextStyle& style) {
     return AddText(Fill(button->scene(), "Label", button), std::move(text), style);
 }
 
+ui::MoveTween* SlideIn(GameObject* on, Component* target, Vec2 offset, float seconds,
+                       ui::AddType type, Ease ease) {
+    const Component& moved = target ? *target : static_cast<const Component&>(on->transform());
+    auto* slide = on->AddComponent<ui::MoveTween>();
+    slide->target = target;
+    slide->_addType = type;
+    slide->_time = seconds;
+    slide->_ease = ease;
+    slide->_overrideOrigin = true;
+    slide->value = moved.transform().LocalPosition();
+    slide->origin = slide->value + Vec3{offset.x, -offset.y, 0.0f};
+    return slide;
+}
+
+ui::AlphaTween* FadeIn(GameObject* on, Component* target, float seconds, ui::AddType type) {
+    auto* fade = on->AddComponent<ui::AlphaTween>();
+    fade->target = target;
+    fade->_addType = type;
+    fade->_time = seconds;
+    fade->_overrideOrigin = true;
+    fade->origin = 0.0f;
+    fade->value = 1.0f;
+    return fade;
+}
+
+ui::Sequenser* Entrance(GameObject* on) {
+    auto* sequenser = on->AddComponent<ui::Sequenser>();
+    sequenser->autoDisable = false;
+    return sequenser;
+}
+
 }  // namespace scenes

@@ -23,6 +23,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
+#include "ui/tween/AlphaTween.h"
+#include "ui/tween/MoveTween.h"
+#include "ui/tween/Sequenser.h"
 
 namespace scenes {
 
@@ -97,5 +100,29 @@ platform::Button* AddButton(platform::GameObject* object, platform::Image* targe
 
 // A Text child named "Label" filling the button's rect.
 platform::Text* AddLabel(platform::GameObject* button, std::string text, const TextStyle& style);
+
+// Entrances, laid out as tween components. Offsets are in layout units
+// (x right, y down) from where the object was placed; the object must sit in
+// a parent of fixed size (any Place'd one), so that its place does not move
+// with the window.
+//
+// A slide of `target`'s object from `offset` into its place over `seconds`,
+// joining `on`'s sequence by `type` (or playing by itself when `on` has no
+// Sequenser). With `target` null it slides `on` itself and blocks no input;
+// with a target, the target's own graphics take no input while it slides.
+ui::MoveTween* SlideIn(platform::GameObject* on, platform::Component* target,
+                       platform::Vec2 offset, float seconds,
+                       ui::AddType type = ui::AddType::Append,
+                       platform::Ease ease = platform::Ease::OutCubic);
+// A fade of `target` (a canvas group, an image, a label; null: `on`'s own)
+// from 0 to 1 over `seconds`, joining by `type`.
+ui::AlphaTween* FadeIn(platform::GameObject* on, platform::Component* target, float seconds,
+                       ui::AddType type = ui::AddType::Join);
+// How far and how long a popup's panel drops into place when it opens.
+inline constexpr float PANEL_DROP = 30.0f;
+inline constexpr float PANEL_DROP_SECONDS = 0.25f;
+
+// A Sequenser that plays `on`'s entrance each time it is shown.
+ui::Sequenser* Entrance(platform::GameObject* on);
 
 }  // namespace scenes

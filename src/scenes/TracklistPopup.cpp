@@ -88,6 +88,8 @@ void BuildTracklistPopup(GameParts& parts) {
     AddImage(Fill(scene, "Dimmer", popup), "", {}, Color{0.0f, 0.0f, 0.0f, 0.35f});
 
     GameObject* panel = Place(scene, "Panel", popup, PANEL_X, PANEL_Y, PANEL_W, PANEL_H);
+    // Each time the popup opens the panel drops into place, taking touches as it goes.
+    SlideIn(panel, nullptr, {0, -PANEL_DROP}, PANEL_DROP_SECONDS);
     AddImage(panel, "images/ui/popup", {40, 40, 40, 40});
 
     GameObject* title = Place(scene, "Title", panel, 40, 24, PANEL_W - 80, 64);
