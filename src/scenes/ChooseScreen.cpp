@@ -103,7 +103,7 @@ void Line(Scene& scene, GameObject* screen, const ModeCard& mode, float y) {
     Localized(line, mode.line, mode.lineRu, {.size = 26, .alignment = TextAnchor::MiddleLeft});
 }
 
-constexpr float ENTRANCE = 0.3f;
+constexpr float ENTRANCE = 0.35f;
 
 template <class Action>
 void Wire(GameObject* object, ui::TweenGroupButton* radio, Action action) {
@@ -138,8 +138,7 @@ void BuildChoose(GameParts& parts) {
     // The cards one after another: each slide a little longer.
     float slide = ENTRANCE - 0.1f;
     auto enter = [&](GameObject* button, const ModeCard& mode) {
-        SlideIn(choose, button->GetComponent<RectTransform>(), {-80, 0}, slide,
-                ui::AddType::Join);
+        SlideIn(choose, button->GetComponent<RectTransform>(), {-80, 0}, slide, ui::AddType::Join);
         FadeIn(choose, choose->Child(std::string(mode.name) + "Line")->GetComponent<Text>(), slide);
         slide += 0.05f;
     };

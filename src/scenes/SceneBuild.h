@@ -110,9 +110,8 @@ platform::Text* AddLabel(platform::GameObject* button, std::string text, const T
 // joining `on`'s sequence by `type` (or playing by itself when `on` has no
 // Sequenser). With `target` null it slides `on` itself and blocks no input;
 // with a target, the target's own graphics take no input while it slides.
-ui::MoveTween* SlideIn(platform::GameObject* on, platform::Component* target,
-                       platform::Vec2 offset, float seconds,
-                       ui::AddType type = ui::AddType::Append,
+ui::MoveTween* SlideIn(platform::GameObject* on, platform::Component* target, platform::Vec2 offset,
+                       float seconds, ui::AddType type = ui::AddType::Append,
                        platform::Ease ease = platform::Ease::OutCubic);
 // A fade of `target` (a canvas group, an image, a label; null: `on`'s own)
 // from 0 to 1 over `seconds`, joining by `type`.

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,10 +41,12 @@
 #include "platform/app/TempDir.h"
 #include "platform/backend/CommandLine.h"
 #include "platform/backend/headless/HeadlessRunner.h"
+#include "platform/render/Bitmap.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/store/PrefsFixture.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "playalong/Dot.h"
 #include "playalong/PlayEngine.h"
@@ -769,6 +772,86 @@ TEST_F(GameScriptThreaded, ARunStoppedByASignalLeavesAWavThatSaysWhatItHolds) {
     EXPECT_GT(Le32(bytes, at + 4), 0u);
     EXPECT_LE(Le32(bytes, at + 4), held);
     EXPECT_LE(held - Le32(bytes, at + 4), ONE_WRITE);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::Bitmap;
+
+Bitmap ReadPng(const fs::path& file) {
+    const std::string bytes = testutil::ReadFile(file);
+    auto bitmap = Bitmap::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                 file.string().c_str());
+    return bitmap ? *bitmap : Bitmap();
+}
+
+// The strings of the menu's neck whose middle rows differ between two
+// screenshots. The rows come from the strings' rects in the scene the run
+// left (the strings are back at rest by then).
+std::set<int> StringsMoved(const Bitmap& rest, const Bitmap& shot) {
+    std::set<int> moved;
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = "Canvas/Menu/Neck/String" + std::to_string(i);
+        auto* rect = platform::SceneManager::Current()
+                         .FindByPath(path)
+                         ->GetComponent<platform::RectTransform>();
+        const auto middle = rect->LocalToScreen(rect->GetRect().Center());
+        if (!middle) continue;
+        const int y0 = static_cast<int>(middle->y);
+        const int x0 = static_cast<int>(middle->x);
+        for (int y = y0 - 3; y <= y0 + 3; ++y) {
+            for (int x = x0 - 250; x <= x0 + 250; ++x) {
+                if (rest.Pixel(x, y) != shot.Pixel(x, y)) moved.insert(i);
+            }
+        }
+    }
+    return moved;
+}
+
+TEST_F(GameScriptThreaded, TheIntroShakesTheStringsInItsPatternAndItsSoundFadesOnPlayNow) {
+    const fs::path shots = _tmp / "shots";
+    auto parsed = platform::CommandLine::Parse(
+        {"--headless", "--script", ScriptFile("intro.script").string(), "--data-dir",
+         dataDir().string(), "--audio-out", wav().string(), "--screenshot-dir", shots.string()});
+    ASSERT_TRUE(parsed.line) << parsed.error;
+    std::ostringstream err;
+    ASSERT_EQ(platform::HeadlessRunner::Run(*parsed.line, err), 0) << err.str();
+
+    const Bitmap rest = ReadPng(shots / "rest.png");
+    ASSERT_FALSE(rest.Empty());
+    const struct {
+        const char* moment;
+        std::set<int> strings;
+    } moments[] = {{"run", {3}}, {"second", {2, 3}}, {"all", {0, 1, 2, 3, 4, 5}}};
+    for (const auto& m : moments) {
+        std::set<int> moved;
+        for (const char* frame : {"-a.png", "-b.png"}) {
+            for (int i : StringsMoved(rest, ReadPng(shots / (std::string(m.moment) + frame))))
+                moved.insert(i);
+        }
+        EXPECT_EQ(moved, m.strings) << m.moment;
+    }
+
+    // The sound: G3 of the first pluck at 0.5 s, the last chord ringing at
+    // 3.6 s, and after PLAY NOW (3.65 s), the menu's fade-out (0.15 s) and
+    // the sound's (0.5 s), nothing of it.
+    const Audio audio = ReadWav(wav());
+    const auto at = [&](double seconds) { return static_cast<std::size_t>(seconds * RATE); };
+    const double g3 = testutil::NoteHz(55);
+    const std::size_t window = RATE * 3 / 10;
+    const double before = Magnitude(audio, at(0.1), window, g3);
+    const double first = Magnitude(audio, at(0.55), window, g3);
+    const double ringing = Magnitude(audio, at(3.3), window, g3);
+    const double after = Magnitude(audio, at(4.45), window, g3);
+    EXPECT_GT(first, 20 * before);
+    EXPECT_GT(ringing, 20 * before);
+    EXPECT_LT(after, ringing / 20);
+}
+
+TEST_F(GameScriptThreaded, TheBackKeyDuringAnEntranceWorksAndTheScreenComesBackLive) {
+    EXPECT_EQ(Run("entrance_back.script"), 0) << printed;
 }
 
 }  // namespace
