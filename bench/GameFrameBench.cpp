@@ -82,6 +82,18 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);
 
+// The menu while its intro shakes all twelve string pictures: from 3.5 s of
+// the scene, 120 frames, all within the last two seconds of the intro.
+void BM_MenuFrameDuringIntro(benchmark::State& state) {
+    bench::GameSceneRun run;
+    run.Settle(210);
+    for (auto _ : state) {
+        run.loop.Frame(bench::FRAME);
+        platform::Canvas::RenderScreen(*run.renderer);
+    }
+}
+BENCHMARK(BM_MenuFrameDuringIntro)->Unit(benchmark::kMillisecond)->Iterations(120);
+
 void BM_GameFrame(benchmark::State& state) {
     Frames(state, Screen::Chords);
 }
