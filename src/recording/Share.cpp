@@ -46,9 +46,10 @@ std::filesystem::path Share::path() {
 }
 
 void Share::OnShareTextWithAudio() {
-    if (!Instance || !Instance->chooser || !Instance->popupManager) return;
+    if (!Instance) return;
     if (Instance->mailOption) Instance->mailOption->SetActive(platform::ProgramExists(P().mailer));
-    Instance->popupManager->Show(Instance->chooser);
+    if (Instance->chooser && Instance->popupManager)
+        Instance->popupManager->Show(Instance->chooser);
 }
 
 void Share::OnShareSimpleText(const std::string& text) {
