@@ -209,6 +209,9 @@ void Recorder::StartRecording() {
         return;
     }
     _capturing = true;
+    // A capture of the last take that is still inside its buffer finishes
+    // before the new take's settings are written.
+    while (c.inCapture.load() != 0) std::this_thread::yield();
     c.samples.store(0);
     c.channels.store(0);
     c.badFormat.store(false);

@@ -8,12 +8,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "localization/LanguageController.h"
@@ -311,6 +313,43 @@ TEST_F(RecorderThreaded, TheAudioCallbackAllocatesNothingWhileRecording) {
     Recorder::RecButton();
     ASSERT_TRUE(FramesUntil(State::ShareReady)) << Toast();
     EXPECT_EQ(fs::file_size(Wav()), 44 + 4u * (8 * BLOCK + 256 + 512 + 1000 + 4096));
+}
+
+// With the audio thread rendering all along, every take's header states
+// exactly the samples its file holds, however the presses fall between
+// buffers.
+TEST_F(RecorderThreaded, TakesWhileTheAudioThreadRunsStateWhatTheyHold) {
+    Build();
+    // The device's pace, a few times faster than real time.
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> buffer(2 * BLOCK);
+        while (!stop.load()) {
+            mixer.Render(buffer.data(), BLOCK, 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join() {
+            stop.store(true);
+            thread.join();
+        }
+    } join{stop, audio};
+    for (int take = 0; take < 3; ++take) {
+        SCOPED_TRACE(take);
+        Recorder::RecButton();
+        ASSERT_EQ(Recorder::state.Value(), State::Rec);
+        // Some of the take has reached the file.
+        ASSERT_TRUE(testutil::WaitUntil([] { return fs::file_size(Wav()) > 44 + 4 * BLOCK; }));
+        Recorder::RecButton();
+        ASSERT_TRUE(FramesUntil(State::ShareReady)) << Toast();
+        const std::vector<std::uint8_t> wav = Bytes(Wav());
+        EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
+        EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+        EXPECT_EQ(Le32(wav, 40) % (4 * BLOCK), 0u) << "whole buffers only";
+    }
 }
 
 }  // namespace
