@@ -15,6 +15,13 @@
 
 #include "TempDataDir.h"
 #include "audio/tools/AudioFileWriter.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/backend/MainLoop.h"
+#include "platform/backend/headless/EngineRunState.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "recording/Recorder.h"
 #include "recording/Save2Wav.h"
 #include "recording/Wav2Mp3.h"
 
@@ -37,29 +44,44 @@ std::vector<float> Music(std::size_t frames) {
     return samples;
 }
 
-// ConvertAndWrite of one 512-frame stereo buffer; "period_%" is its share
-// of the buffer's period (printed with SI prefixes: 637u is 0.000637 %).
-// The file is restarted (untimed) before the ring could fill, so every
-// buffer is taken.
+// The recorder's capture of one 512-frame stereo buffer, as the mixer's tap
+// calls it on the audio thread while a recording runs (the switch, the
+// count, the length test and the hand-over to the WAV writer's ring);
+// "period_%" is its share of the buffer's period (printed with SI prefixes:
+// 637u is 0.000637 %). The recording is restarted (untimed) before the ring
+// could fill, so every buffer is taken.
 void BM_RecordingCaptureBuffer(benchmark::State& state) {
     bench::TempDataDir dir;
-    recording::Save2Wav::SetFileName("bench");
+    platform::ResetEngineRunState();
+    platform::AudioMixer mixer;
+    mixer.Start(RATE, static_cast<int>(FRAMES));
+    platform::GameObject* object = platform::SceneManager::Current().CreateObject("Recorder");
+    auto* recorder = object->AddComponent<recording::Recorder>();
+    recorder->mixer = &mixer;
+    recorder->fileName = "bench";
+    platform::MainLoop loop;
+    loop.Frame(1.0f / 60.0f);
+    using State = recording::Recorder::State;
     const std::vector<float> buffer = Music(FRAMES);
     const std::size_t perFile = recording::Save2Wav::RING_SAMPLES / buffer.size() - 1;
     std::size_t inFile = perFile;
-    bool taken = true;
     for (auto _ : state) {
         if (inFile == perFile) {
             state.PauseTiming();
-            recording::Save2Wav::CreateFile();
+            recording::Recorder::Clear();
+            recording::Recorder::RecButton();
             inFile = 0;
             state.ResumeTiming();
         }
-        taken = recording::Save2Wav::ConvertAndWrite(buffer) && taken;
+        recording::Recorder::Capture(buffer.data(), static_cast<int>(FRAMES), 2);
         ++inFile;
     }
-    recording::Save2Wav::Reset();
-    if (!taken) state.SkipWithError("a buffer was refused");
+    const bool recording = recording::Recorder::state.Value() == State::Rec;
+    recording::Recorder::Clear();
+    platform::ResetEngineRunState();
+    recording::Recorder::ResetRunState();
+    mixer.Stop();
+    if (!recording) state.SkipWithError("the recording did not run");
     state.counters["period_%"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * PERIOD_SECONDS / 100.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

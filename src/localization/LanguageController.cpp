@@ -17,6 +17,11 @@ const std::vector<Trans> LanguageController::translations = {
     {conversion_error,
      {"Некоторые проблемы. Не удалось сохранить запись.",
       "Some problems. Failed to save the record."}},
+    {path_copied,
+     {"Путь к записи скопирован в буфер обмена.", "The recording's path is on the clipboard."}},
+    {text_copied, {"Текст скопирован в буфер обмена.", "The text is on the clipboard."}},
+    {share_failed,
+     {"Не удалось открыть программу для отправки.", "Could not start the program to share with."}},
 };
 
 std::string LanguageController::GetString(const std::string& s) {

@@ -24,6 +24,11 @@ class LanguageController {
 
     // The key of the message shown when a recording cannot be saved.
     static constexpr const char* conversion_error = "conversion_error";
+    // The keys of the share chooser's toasts: the path or a text copied, and
+    // a helper program that could not be started.
+    static constexpr const char* path_copied = "path_copied";
+    static constexpr const char* text_copied = "text_copied";
+    static constexpr const char* share_failed = "share_failed";
 
     static const std::vector<Trans> translations;
 

@@ -91,6 +91,30 @@ Slider* AddSliderRow(Scene& scene, GameObject* sliders, const SliderRow& row,
 
 }  // namespace
 
+GameObject* ClosablePanel(GameParts& parts, CanvasGroup* popup, PanelRect rect, const char* title,
+                          const char* titleRu) {
+    Scene& scene = parts.scene;
+    GameObject* object = &popup->gameObject();
+    ui::PopupManager* popupManager = parts.popupManager;
+    GameObject* dimmer = Fill(scene, "Dimmer", object);
+    AddButton(dimmer, AddImage(dimmer, "", {}, Color{0.0f, 0.0f, 0.0f, 0.35f}),
+              [popupManager, popup] { popupManager->Hide(popup); });
+
+    GameObject* panel = Place(scene, "Panel", object, rect.x, rect.y, rect.w, rect.h);
+    // Each time the popup opens the panel drops into place, taking touches as it goes.
+    SlideIn(panel, nullptr, {0, -PANEL_DROP}, PANEL_DROP_SECONDS);
+    AddImage(panel, "images/ui/popup", {40, 40, 40, 40});
+
+    GameObject* label = Place(scene, "Title", panel, 40, 24, rect.w - 160, 64);
+    AddText(label, title, {.size = 36, .bold = true, .alignment = TextAnchor::MiddleLeft});
+    label->AddComponent<localization::LocalizeText>()->ru = titleRu;
+
+    GameObject* close = Place(scene, "Close", panel, rect.w - 64 - 24, 24, 64, 64);
+    AddButton(close, AddImage(close, "images/ui/icon-close"),
+              [popupManager, popup] { popupManager->Hide(popup); });
+    return panel;
+}
+
 void BuildEffectsPopup(GameParts& parts) {
     Scene& scene = parts.scene;
     GameObject* popups = parts.popups;
@@ -101,23 +125,8 @@ void BuildEffectsPopup(GameParts& parts) {
     parts.effects = group;
     parts.ui->fxPopup = effects;
 
-    ui::PopupManager* popupManager = parts.popupManager;
-    GameObject* dimmer = Fill(scene, "Dimmer", effects);
-    AddButton(dimmer, AddImage(dimmer, "", {}, Color{0.0f, 0.0f, 0.0f, 0.35f}),
-              [popupManager, group] { popupManager->Hide(group); });
-
-    GameObject* panel = Place(scene, "Panel", effects, PANEL_X, PANEL_Y, PANEL_W, PANEL_H);
-    // Each time the popup opens the panel drops into place, taking touches as it goes.
-    SlideIn(panel, nullptr, {0, -PANEL_DROP}, PANEL_DROP_SECONDS);
-    AddImage(panel, "images/ui/popup", {40, 40, 40, 40});
-
-    GameObject* title = Place(scene, "Title", panel, 40, 24, PANEL_W - 160, 64);
-    AddText(title, "EFFECTS", {.size = 36, .bold = true, .alignment = TextAnchor::MiddleLeft});
-    title->AddComponent<localization::LocalizeText>()->ru = "ЭФФЕКТЫ";
-
-    GameObject* close = Place(scene, "Close", panel, PANEL_W - 64 - 24, 24, 64, 64);
-    AddButton(close, AddImage(close, "images/ui/icon-close"),
-              [popupManager, group] { popupManager->Hide(group); });
+    GameObject* panel =
+        ClosablePanel(parts, group, {PANEL_X, PANEL_Y, PANEL_W, PANEL_H}, "EFFECTS", "ЭФФЕКТЫ");
 
     // FX, the pitch correction and the blur sit on the always active canvas
     // object, so they follow the mode and the screens while the popup is shut.

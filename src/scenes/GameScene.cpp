@@ -10,9 +10,12 @@
 //                    that decodes a bank's clips when it is first chosen
 //   AdManager        the ad manager with the scene's ad-unit and test ids
 //   Canvas           the screens (sortOrder 0): Menu, Choose, Game
+//   Recorder         the recorder, tapping the main mixer's final mix, and
+//                    the sharing component (SharePopup.cpp)
 //   Popups           the popups (sortOrder 10): the effects panel, the
-//                    track list and the confirm popup above them, with FX,
-//                    PitchCorrector, Tracklist and the Blur
+//                    track list, the share chooser and the confirm popup
+//                    above them, with FX, PitchCorrector, Tracklist and the
+//                    Blur
 //   Overlay          the toast (sortOrder 20), above the popups
 //
 // The ads SDK puts its own canvas ("Ads") above all of these.
@@ -177,10 +180,11 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
     // The popups first: the game screen's effects button opens one.
     BuildEffectsPopup(parts);
     BuildTracklistPopup(parts);
+    BuildSharePopup(parts);
     BuildConfirmPopup(parts);
     auto* blur = parts.popups->AddComponent<ui::Blur>();
     blur->popups = {&parts.effects->gameObject(), &parts.tracklist->gameObject(),
-                    &parts.confirm->gameObject()};
+                    &parts.share->gameObject(), &parts.confirm->gameObject()};
     blur->popupCanvas = parts.popups->GetComponent<Canvas>();
     BuildMenu(parts);
     BuildChoose(parts);

@@ -11,6 +11,12 @@
 //                                         "Bass", "Electric", "Rock")
 //   Canvas/Game/TopBar/PlayControls       UI.play, with PlayUI (song modes only)
 //   …/PlayControls/Play|Reset|Tracklist|Repeat
+//   Canvas/Game/TopBar/Record             RecordButton: → Recorder.RecButton (every
+//                                         mode; hidden while converting)
+//   Canvas/Game/TopBar/Progress           ProgressBar: the conversion's pulsing
+//                                         circles, in the record button's place
+//   Canvas/Game/TopBar/Share              ShareButton: opens the share chooser
+//                                         (only while a recording is ready)
 //   Canvas/Game/TopBar/Effects            opens the effects popup (every mode)
 //   Canvas/Game/Strings                   Strings with its vgl           x 0–1040, y 110–640
 //   Canvas/Game/Strings/String0…5         the string views, lowest on top (80 high)
@@ -48,6 +54,9 @@
 #include "playalong/Dot.h"
 #include "playalong/MelodyMode.h"
 #include "playalong/PlayEngine.h"
+#include "recording/RecordButton.h"
+#include "recording/Recorder.h"
+#include "recording/Share.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/ScreenParts.h"
@@ -81,6 +90,13 @@ constexpr float SAMPLE2PIXEL = 0.006f;
 // The chord panels: two columns of 100 × 64 buttons.
 constexpr float PANEL_X = 1050, PANEL_W = 220;
 constexpr float CHORD_W = 100, CHORD_H = 64, CHORD_GAP = 8;
+// The top bar, left to right: back, the instruments, the song modes'
+// controls, record, share, effects; icon buttons sit 72 apart.
+constexpr float INSTRUMENTS_X = 256, CONTROLS_X = 752, RECORD_X = 1056, SHARE_X = 1128;
+constexpr float EFFECTS_X = 1200;
+// The conversion's circles: three in a row across the record button's place.
+constexpr int PROGRESS_CIRCLES = 3;
+constexpr float PROGRESS_CIRCLE = 18;
 
 struct Instrument {
     const char* name;
@@ -113,6 +129,42 @@ GameObject* IconButton(Scene& scene, GameObject* parent, const char* name, float
     return button;
 }
 
+// The record button, the conversion's indicator in its place, and the share
+// button; each follows the recorder's state by itself.
+void RecordControls(Scene& scene, GameObject* bar) {
+    GameObject* record = Place(scene, "Record", bar, RECORD_X, 16, 64, 64);
+    Image* recordImage = AddImage(record, "images/ui/icon-record");
+    auto* button = record->AddComponent<recording::RecordButton>();
+    button->idle = recordImage->sprite;
+    button->record = Picture("images/ui/icon-record-on");
+    button->image = recordImage;
+    button->flashTime = 0.5f;
+    AddButton(record, recordImage, [button] { button->Record(); });
+
+    GameObject* progress = Place(scene, "Progress", bar, RECORD_X, 16, 64, 64);
+    auto* pulse = progress->AddComponent<recording::ProgressBar>();
+    pulse->pi = PROGRESS_CIRCLES;
+    pulse->k = 1.0f;
+    const float step = 64.0f / PROGRESS_CIRCLES;
+    for (int i = 0; i < PROGRESS_CIRCLES; ++i) {
+        const float x = step * static_cast<float>(i) + (step - PROGRESS_CIRCLE) / 2;
+        GameObject* circle = Place(scene, "Circle" + std::to_string(i), progress, x,
+                                   (64 - PROGRESS_CIRCLE) / 2, PROGRESS_CIRCLE, PROGRESS_CIRCLE);
+        AddImage(circle, "images/ui/progress-circle")->raycastTarget = false;
+        // Pivot in the middle: a circle pulses about its centre.
+        auto* rect = circle->GetComponent<RectTransform>();
+        rect->SetPivot({0.5f, 0.5f});
+        rect->SetAnchoredPosition(
+            {x + PROGRESS_CIRCLE / 2, -(64 - PROGRESS_CIRCLE) / 2 - PROGRESS_CIRCLE / 2});
+        pulse->circles.push_back(rect);
+    }
+
+    GameObject* share = Place(scene, "Share", bar, SHARE_X, 16, 64, 64);
+    auto* shareButton = share->AddComponent<recording::ShareButton>();
+    AddButton(share, AddImage(share, "images/ui/icon-share"),
+              [shareButton] { shareButton->ShareThis(); });
+}
+
 void TopBar(GameParts& parts, GameObject* screen) {
     Scene& scene = parts.scene;
     ui::UI* ui = parts.ui;
@@ -121,7 +173,7 @@ void TopBar(GameParts& parts, GameObject* screen) {
     IconButton(scene, bar, "Back", 16, "images/ui/icon-back", [ui] { ui->btnBack(); });
 
     // The song modes' controls.
-    GameObject* controls = Place(scene, "PlayControls", bar, 896, 0, 288, 96);
+    GameObject* controls = Place(scene, "PlayControls", bar, CONTROLS_X, 0, 288, 96);
     ui->play = controls;
     auto* playUI = controls->AddComponent<ui::PlayUI>();
     playUI->playSprite = Picture("images/ui/icon-play");
@@ -137,10 +189,10 @@ void TopBar(GameParts& parts, GameObject* screen) {
     AddLabel(repeat, "∞", {.size = 36, .bold = true});
     playUI->repeat = repeat;
 
-    // The instruments, centred: 4 × 120 from x 400.
+    // The instruments: 4 × 120.
     for (int i = 0; i < 4; ++i) {
         const Instrument& instrument = INSTRUMENTS[i];
-        const float x = 400.0f + 120.0f * static_cast<float>(i);
+        const float x = INSTRUMENTS_X + 120.0f * static_cast<float>(i);
         GameObject* object = Place(scene, instrument.name, bar, x, 8, 120, 80);
         // The button's own plate takes the touches; it shows nothing.
         Image* plate = AddImage(object, "", {}, CLEAR);
@@ -189,10 +241,12 @@ void TopBar(GameParts& parts, GameObject* screen) {
         }
     }
 
+    RecordControls(scene, bar);
+
     // Built before the screens: the popup exists.
     ui::PopupManager* popups = parts.popupManager;
     CanvasGroup* effects = parts.effects;
-    IconButton(scene, bar, "Effects", 1200, "images/ui/icon-fx",
+    IconButton(scene, bar, "Effects", EFFECTS_X, "images/ui/icon-fx",
                [popups, effects] { popups->Show(effects); });
 }
 
@@ -287,8 +341,8 @@ void TrackStrip(GameParts& parts, GameObject* screen) {
     engine->pool = std::move(pool);
     // The clock counts frames of the mixer the game's voices play through.
     engine->outputMixer = &AudioMixer::Main();
-    // No recorder in the scene yet: nothing to return to idle.
-    engine->clearRecording = {};
+    // Leaving a song mode ends what was being recorded in it.
+    engine->clearRecording = [] { recording::Recorder::Clear(); };
 
     scene.CreateObject("Melody", screen)->AddComponent<playalong::MelodyMode>();
 }

@@ -11,6 +11,7 @@
 #include "platform/backend/headless/EngineRunState.h"
 #include "playalong/PlayEngine.h"
 #include "recording/Recorder.h"
+#include "recording/Share.h"
 #include "ui/FX.h"
 #include "ui/PitchCorrector.h"
 #include "ui/PlayUI.h"
@@ -35,6 +36,7 @@ void ResetRunState() {
     // the scene.
     playalong::PlayEngine::ResetRunState();
     recording::Recorder::ResetRunState();
+    recording::Share::ResetRunState();
     catalog::Tracklist::ResetRunState();
     catalog::RxPopup::ResetRunState();
     ui::UI::ResetRunState();

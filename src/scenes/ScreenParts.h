@@ -42,13 +42,25 @@ struct GameParts {
     platform::CanvasGroup* tracklist = nullptr;
     // Set by the confirm popup.
     catalog::RxPopup* confirm = nullptr;
+    // Set by the share chooser.
+    platform::CanvasGroup* share = nullptr;
 };
+
+// A popup's shade (a tap closes the popup), its panel at `rect` with the
+// title (`titleRu` on a Russian system) and the close button, on `popup`'s
+// object; returns the panel ("Panel").
+struct PanelRect {
+    float x, y, w, h;
+};
+platform::GameObject* ClosablePanel(GameParts& parts, platform::CanvasGroup* popup, PanelRect rect,
+                                    const char* title, const char* titleRu);
 
 // Each builds its part of the scene and fills in its fields of `parts`, in
 // this order.
 void BuildEffectsPopup(GameParts& parts);
 void BuildTracklistPopup(GameParts& parts);
 void BuildConfirmPopup(GameParts& parts);
+void BuildSharePopup(GameParts& parts);
 void BuildMenu(GameParts& parts);
 void BuildChoose(GameParts& parts);
 void BuildGameScreen(GameParts& parts);

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -852,6 +854,84 @@ TEST_F(GameScriptThreaded, TheIntroShakesTheStringsInItsPatternAndItsSoundFadesO
 
 TEST_F(GameScriptThreaded, TheBackKeyDuringAnEntranceWorksAndTheScreenComesBackLive) {
     EXPECT_EQ(Run("entrance_back.script"), 0) << printed;
+}
+
+// The decoded recording: its frame count, channels and left channel.
+struct Decoded {
+    long frames = 0;
+    int channels = 0;
+    Audio audio;
+};
+
+Decoded DecodeMp3(const fs::path& file) {
+    Decoded decoded;
+    SF_INFO info{};
+    SNDFILE* mp3 = sf_open(file.c_str(), SFM_READ, &info);
+    EXPECT_NE(mp3, nullptr) << file << ": " << sf_strerror(nullptr);
+    if (!mp3) return decoded;
+    decoded.channels = info.channels;
+    decoded.audio.rate = info.samplerate;
+    std::vector<float> portion(4096 * static_cast<std::size_t>(info.channels));
+    for (sf_count_t n; (n = sf_readf_float(mp3, portion.data(), 4096)) > 0;) {
+        for (sf_count_t i = 0; i < n; ++i)
+            decoded.audio.left.push_back(portion[static_cast<std::size_t>(i * info.channels)]);
+        decoded.frames += n;
+    }
+    sf_close(mp3);
+    return decoded;
+}
+
+// Three seconds of strumming am recorded in the Chords mode: the MP3, read
+// by libsndfile's decoder, lasts as long as the WAV it came from, in stereo,
+// and holds the chord.
+TEST_F(GameScriptThreaded, ARecordingOfAStrumConvertsToAnMp3ThatHoldsTheChord) {
+    ASSERT_EQ(Run("record_share.script"), 0) << printed;
+    const fs::path recordings = dataDir() / "recordings";
+    const std::string wav = testutil::ReadFile(recordings / "recording.wav");
+    ASSERT_GT(wav.size(), 44u);
+    const long wavFrames = static_cast<long>(Le32(wav, 40) / 4);
+    EXPECT_NEAR(static_cast<double>(wavFrames) / RATE, 3.1, 0.2);
+    const Decoded mp3 = DecodeMp3(recordings / "recording.mp3");
+    EXPECT_EQ(mp3.channels, 2);
+    EXPECT_EQ(mp3.audio.rate, RATE);
+    EXPECT_NEAR(static_cast<double>(mp3.frames), static_cast<double>(wavFrames), 1152);
+    // A second of the first strum, which starts right after the press.
+    const auto from = static_cast<std::size_t>(0.4 * RATE);
+    EXPECT_GT(WeakestPeak(mp3.audio, from, AM_UPPER), 0.0);
+}
+
+// The same recording on a full disk (the game runs with a file size limit
+// that the WAV cannot fit in): the toast, and no file that could pass for a
+// recording.
+TEST_F(GameScriptThreaded, ARecordingOnAFullDiskShowsTheToastAndLeavesNoFile) {
+    const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
+    const std::string script = ScriptFile("record_full_disk.script").string();
+    const std::string data = dataDir().string();
+    std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
+                                     "--data-dir", data.c_str(), nullptr};
+    // Room for the store, not for three seconds of sound.
+    constexpr rlim_t LIMIT = 128 * 1024;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        rlimit limit{LIMIT, LIMIT};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::execv(game.c_str(), const_cast<char**>(argv.data()));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a failed expect- line, or the run did not finish";
+    const fs::path recordings = dataDir() / "recordings";
+    EXPECT_FALSE(fs::exists(recordings / "recording.mp3"));
+    EXPECT_FALSE(fs::exists(recordings / "recording.wav"));
+    if (fs::exists(recordings)) {
+        for (const auto& entry : fs::directory_iterator(recordings))
+            ADD_FAILURE() << "left behind: " << entry.path();
+    }
 }
 
 }  // namespace

@@ -307,6 +307,24 @@ def icons():
         svg.circle(x, knob, 5, fill=IVORY)
         svg.rect(x - 3, knob - 0.8, 6, 1.6, fill="#1f2330")
 
+    # Recording: the record button at rest and lit (it blinks between the
+    # two while recording), and the share button.
+    svg = icon("ui/icon-record", "record (a dull red dot in an ivory ring)")
+    svg.circle(32, 32, 15, fill="none", stroke=IVORY, stroke_width=3)
+    svg.circle(32, 32, 10, fill="#b3362d")
+
+    svg = icon("ui/icon-record-on", "recording (the red dot lit, with its glow)")
+    glow = svg.radial("glow", 0.5, 0.5, 0.5, [(0.5, "#ff3b2f", 0.7), (1, "#ff3b2f", 0)])
+    svg.circle(32, 32, 19, fill=glow)
+    svg.circle(32, 32, 15, fill="none", stroke=IVORY, stroke_width=3)
+    svg.circle(32, 32, 11, fill="#ff3b2f")
+    svg.circle(28.5, 28.5, 3.5, fill="#ffffff", opacity=0.45)
+
+    svg = icon("ui/icon-share", "share (three joined dots)")
+    _glyph_stroke(svg, "M40 21L24 32L40 43", 3.5)
+    for x, y in ((41, 20.5), (23, 32), (41, 43.5)):
+        svg.circle(x, y, 5.5, fill=IVORY)
+
     # The track list's row states: a locked track, the selected one (lit
     # amber, a play mark) and the others (a note).
     svg = icon("ui/track-locked", "a locked track (lock)")
@@ -411,6 +429,12 @@ def dots():
     shine = svg.linear("shine", 0, 0, 0, 1, [(0, "#ffffff", 0.6), (1, "#ffffff", 0)])
     svg.ellipse(20, 12, 8, 4.5, fill=shine)
     out["ui/dot-played"] = svg
+
+    svg = Svg(32, 32, "ui/progress-circle: one of the conversion's pulsing circles, amber with "
+              "a light core")
+    core = svg.radial("core", 0.4, 0.35, 0.7, [(0, "#ffe1a0"), (0.6, AMBER), (1, "#c98500")])
+    svg.circle(16, 16, 15, fill=core)
+    out["ui/progress-circle"] = svg
     return out
 
 

@@ -1,8 +1,6 @@
 #include "platform/app/Application.h"
 
 #include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,9 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Launch.h"
 #include "platform/app/Log.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -236,33 +233,7 @@ bool Application::OpenURL(std::string_view url) {
         Log::Warning("OpenURL refused '" + Printable(url) + "': " + fault);
         return false;
     }
-    std::string launcher = S().urlLauncher;
-    std::string argument(url);
-    char* argv[] = {launcher.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, launcher.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Error("OpenURL '" + Printable(url) + "': cannot start '" + launcher +
-                   "': " + std::strerror(rc));
-        return false;
-    }
-    // The launcher may outlive the call by a long time (it can be the browser
-    // itself); a detached thread waits for it so it never stays a zombie.
-    try {
-        std::thread([pid, launcher, shown = Printable(url)] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0) {
-                if (errno != EINTR) return;
-            }
-            if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-                Log::Warning("OpenURL '" + shown + "': '" + launcher + "' exited with status " +
-                             std::to_string(WEXITSTATUS(status)));
-        }).detach();
-    } catch (const std::system_error& e) {
-        Log::Warning(std::string("OpenURL: cannot start a thread to reap the launcher: ") +
-                     e.what());
-    }
-    return true;
+    return StartProgram({S().urlLauncher, std::string(url)}, "OpenURL '" + Printable(url) + "'");
 }
 
 void Application::SetUrlLauncher(std::string program) {

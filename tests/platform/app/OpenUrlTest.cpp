@@ -14,6 +14,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/app/TempDir.h"
+#include "support/FakeProgram.h"
 #include "support/Wait.h"
 
 namespace {
@@ -27,47 +28,15 @@ class ApplicationUrlThreaded : public ::testing::Test {
   protected:
     void SetUp() override {
         Application::ResetRunState();
-        // Records its arguments: the count on the first line, then each
-        // argument followed by a NUL byte. The rename makes the file appear whole.
-        fs::path script = _tmp.Write("launcher.sh",
-                                     "#!/bin/sh\n"
-                                     "out=\"" +
-                                         (_tmp / "calls").string() +
-                                         "/call.$$\"\n"
-                                         "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf "
-                                         "'%s\\0' \"$a\"; done; } > \"$out.tmp\"\n"
-                                         "mv \"$out.tmp\" \"$out\"\n");
-        ::chmod(script.c_str(), 0755);
-        fs::create_directories(_tmp / "calls");
-        Application::SetUrlLauncher(script.string());
+        Application::SetUrlLauncher(_launcher.Path().string());
     }
     void TearDown() override { Application::ResetRunState(); }
 
     // The arguments of the next launcher call, or nullopt when none comes.
-    std::optional<std::vector<std::string>> NextCall() {
-        std::optional<std::string> record;
-        testutil::WaitUntil([&] {
-            for (const auto& entry : fs::directory_iterator(_tmp / "calls")) {
-                if (entry.path().extension() == ".tmp") continue;
-                record = testutil::ReadFile(entry.path());
-                fs::remove(entry.path());
-                return true;
-            }
-            return false;
-        });
-        if (!record) return std::nullopt;
-        std::size_t newline = record->find('\n');
-        std::vector<std::string> args;
-        for (std::size_t at = newline + 1; at < record->size();) {
-            std::size_t end = record->find('\0', at);
-            args.push_back(record->substr(at, end - at));
-            at = end + 1;
-        }
-        EXPECT_EQ(record->substr(0, newline), std::to_string(args.size()));
-        return args;
-    }
+    std::optional<std::vector<std::string>> NextCall() { return _launcher.NextCall(); }
 
     TempDir _tmp;
+    testutil::FakeProgram _launcher{_tmp, "launcher.sh"};
 };
 
 // The children of this process: still running, and ended but not waited for.
@@ -122,7 +91,7 @@ TEST_F(ApplicationUrlThreaded, RefusesAnythingButHttpHttpsAndFileWithoutStarting
     auto call = NextCall();
     ASSERT_TRUE(call.has_value()) << "the launcher did not run";
     EXPECT_EQ(*call, (std::vector<std::string>{"https://example.org/after"}));
-    EXPECT_TRUE(fs::is_empty(_tmp / "calls")) << "a refused URL reached the launcher";
+    EXPECT_TRUE(_launcher.NoCalls()) << "a refused URL reached the launcher";
 }
 
 TEST_F(ApplicationUrlThreaded, HandsTheUrlAsOneArgumentWithoutAShellAndReapsTheLauncher) {

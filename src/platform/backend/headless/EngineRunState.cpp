@@ -2,6 +2,7 @@
 
 #include "platform/ads/MobileAds.h"
 #include "platform/app/Application.h"
+#include "platform/app/Launch.h"
 #include "platform/app/ThreadCheck.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/rx/MainThread.h"
@@ -27,6 +28,7 @@ void ResetEngineRunState() {
     // The data folder before the store, which reopens in the folder of the
     // time of its next use.
     Application::ResetRunState();
+    Clipboard::ResetRunState();
     PlayerPrefs::ResetRunState();
     Time::ResetRunState();
     Canvas::ResetRunState();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/app/Application.h"
+#include "platform/app/Launch.h"
 #include "platform/app/Log.h"
 #include "platform/audio/InputOnset.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -298,6 +299,12 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
         SdlAudioDevice audio;
         audio.Start();  // without a device the game runs silently (logged by the device)
         MainLoop loop({.input = [&] { window.Input(); }, .render = [&] { window.Render(); }});
+        // The game's "copy" goes to the desktop's clipboard while the window is open.
+        Clipboard::SetSink([](const std::string& text) {
+            if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+            Log::Warning(std::string("the clipboard: ") + SDL_GetError());
+            return false;
+        });
         start();
 
         using Clock = std::chrono::steady_clock;
@@ -320,6 +327,7 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
         }
         exitCode = Application::ExitCode();
         audio.Stop();
+        Clipboard::SetSink({});
     }
     SDL_Quit();
     return exitCode;
