@@ -32,6 +32,7 @@
 #include "audio/tools/SongTool.h"
 #include "catalog/MelodyItem.h"
 #include "catalog/Tracklist.h"
+#include "consent/PolicyManager.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
 #include "game/String.h"
@@ -103,6 +104,7 @@ class GameScriptThreaded : public ::testing::Test {
     // `audio`, the run's sound goes to wav().
     // `language`, when given, is the run's --lang.
     int Run(const std::string& name, bool audio = false, const std::string& language = "") {
+        if (acceptedBefore) AcceptPolicy();
         std::vector<std::string> args = {"--headless", "--script", ScriptFile(name).string(),
                                          "--data-dir", dataDir().string()};
         if (audio) {
@@ -138,6 +140,17 @@ class GameScriptThreaded : public ::testing::Test {
         auto* text = object ? object->GetComponent<platform::Text>() : nullptr;
         return text ? text->text : "<no label " + std::string(path) + ">";
     }
+
+    // The privacy policy accepted in the data folder's store, as an earlier
+    // run would have left it: the scripts start on the menu, not on the gate.
+    void AcceptPolicy() {
+        fs::create_directories(dataDir());
+        ASSERT_TRUE(platform::PlayerPrefs::Open(dataDir() / platform::PlayerPrefs::FILE_NAME));
+        platform::PlayerPrefs::SetInt(consent::PolicyManager::PREFS_KEY, 1);
+        platform::PlayerPrefs::ResetRunState();
+    }
+    // Off for the runs that go through the gate themselves.
+    bool acceptedBefore = true;
 
     // String values in the data folder's store before a run, as an earlier
     // run of the game would have left them.
@@ -308,7 +321,7 @@ TEST_F(GameScriptThreaded, WithoutAVideoTheToastSaysSoAndTheChordStaysLocked) {
 TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
     const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
     ASSERT_TRUE(fs::exists(game)) << game;
-    fs::create_directories(dataDir());
+    AcceptPolicy();
     // The run stays up after the script's unlocks, so the kill is sure to
     // find it alive however late the watcher below sees the unlock.
     const std::string script =
