@@ -108,8 +108,9 @@ DictionaryXml::Report DictionaryXml::Load(std::string_view text, std::string_vie
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), PARSE_OPTIONS, pugi::encoding_utf8);
     const auto where = [&](const pugi::xml_node& node) {
+        // The offset of an element is that of its name: its '<' stands before.
         const std::ptrdiff_t offset = node.offset_debug();
-        return offset < 0 ? std::string("?") : Where(text, static_cast<std::size_t>(offset));
+        return offset <= 0 ? std::string("?") : Where(text, static_cast<std::size_t>(offset - 1));
     };
     if (!parsed) {
         faults.Add(
