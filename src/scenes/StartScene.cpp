@@ -84,6 +84,10 @@ void BuildStartScene(Scene& scene, const StartSceneSettings& settings) {
     texts->resource = settings.dictionary;
     manager->textSource = texts;
     manager->urlLink = AssetUrl(settings.policyPage);
+    // Accepted on an earlier run, the gate loads the game scene at the end of
+    // its first frame, before anything is drawn: the window and its pictures
+    // would only slow the start.
+    if (manager->IsPolicyAccepted()) return;
     manager->viewOrientation = consent::PolicyViewOrientation::Landscape;
     manager->typeStyle = PolicyTypeStyleEnum::Dark;
     manager->styles = {

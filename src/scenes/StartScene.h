@@ -2,7 +2,8 @@
 // policy window (header, a body with the link to the policy page, OK); OK
 // stores the acceptance and loads the game scene. When the policy was
 // accepted on an earlier run the gate loads the game scene at the end of its
-// first frame, before anything is drawn. The back key quits.
+// first frame, before anything is drawn, and only its first two objects are
+// built. The back key quits.
 //
 //   EventSystem                     the pointer input
 //   PolicyManager                   consent::PolicyManager, with the gate's
