@@ -1,5 +1,6 @@
 // The game as a player starts it: the game's own binary run headless on a
-// script, in a fresh data folder (a first start), measured from the outside.
+// script, in a fresh data folder whose store holds only the privacy policy's
+// acceptance (a first start after the gate), measured from the outside.
 //
 // - StartToMenu: from exec to the end of a run whose script only checks that
 //   the menu is up, so the time holds the scene build, the first frames and
@@ -28,6 +29,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "consent/PolicyManager.h"
+#include "platform/store/PlayerPrefs.h"
 
 namespace {
 
@@ -92,6 +96,15 @@ Run RunGame(const std::vector<std::string>& args) {
     return run;
 }
 
+// The privacy policy accepted in the store of `data`, as the first start of
+// an earlier install left it: the runs measure the way to the menu, not the
+// gate, which a player passes once.
+void AcceptPolicy(const fs::path& data) {
+    platform::PlayerPrefs::Open(data / platform::PlayerPrefs::FILE_NAME);
+    platform::PlayerPrefs::SetInt(consent::PolicyManager::PREFS_KEY, 1);
+    platform::PlayerPrefs::ResetRunState();
+}
+
 // One headless run of `script` on a first start; a run that fails ends the
 // benchmark with an error.
 void Script(benchmark::State& state, const std::string& script) {
@@ -103,6 +116,7 @@ void Script(benchmark::State& state, const std::string& script) {
         const fs::path data = folder.path() / "data";
         fs::remove_all(data);
         fs::create_directories(data);
+        AcceptPolicy(data);
         const Run run =
             RunGame({"--headless", "--script", file.string(), "--data-dir", data.string()});
         if (run.exitCode != 0) {

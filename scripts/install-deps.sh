@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config clang-format-14
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
-    libsndfile1-dev librubberband-dev libmp3lame-dev
+    libsndfile1-dev librubberband-dev libmp3lame-dev libpugixml-dev
     lame  # the encoder's own command line: the recording benchmark compares with it
 )
 

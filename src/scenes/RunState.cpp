@@ -8,6 +8,7 @@
 #include "game/GameManager.h"
 #include "game/Strings.h"
 #include "hub/Play.h"
+#include "localization/DTextSource.h"
 #include "platform/backend/headless/EngineRunState.h"
 #include "playalong/PlayEngine.h"
 #include "recording/Recorder.h"
@@ -48,6 +49,7 @@ void ResetRunState() {
     ui::Toast::ResetRunState();
     ui::TweenGroupButton::ResetRunState();
     ads::AdManager::ResetRunState();
+    localization::DLocalizationManager::ResetRunState();
 }
 
 }  // namespace scenes

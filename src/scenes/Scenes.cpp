@@ -7,7 +7,8 @@
 namespace scenes {
 
 void RegisterAll() {
-    platform::SceneManager::Register(START, BuildStartScene);
+    platform::SceneManager::Register(
+        START, [](platform::Scene& scene) { BuildStartScene(scene, StartSceneSettings{}); });
     platform::SceneManager::Register(
         GAME, [](platform::Scene& scene) { BuildGameScene(scene, GameSceneSettings{}); });
 }

@@ -1,7 +1,7 @@
 // The scenes of the game, by build index, built in code:
 //
-//   0  START  the first scene; for now it goes straight on to the game (the
-//             privacy-policy gate will take its place)
+//   0  START  the privacy gate: the policy window on a first run, the game
+//             scene at once once the policy was accepted (StartScene.h)
 //   1  GAME   the game scene: menu, choose screen, game screen and popups
 //             (GameScene.h)
 //

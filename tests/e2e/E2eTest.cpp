@@ -35,6 +35,7 @@
 #include "audio/tools/SongTool.h"
 #include "catalog/MelodyItem.h"
 #include "catalog/Tracklist.h"
+#include "consent/PolicyManager.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
 #include "game/String.h"
@@ -53,8 +54,10 @@
 #include "playalong/Dot.h"
 #include "playalong/PlayEngine.h"
 #include "scenes/GameReset.h"
+#include "scenes/GameScene.h"
 #include "scenes/Scenes.h"
 #include "support/AudioAnalysis.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -108,6 +111,7 @@ class GameScriptThreaded : public ::testing::Test {
     // `audio`, the run's sound goes to wav().
     // `language`, when given, is the run's --lang.
     int Run(const std::string& name, bool audio = false, const std::string& language = "") {
+        if (acceptedBefore) AcceptPolicy();
         std::vector<std::string> args = {"--headless", "--script", ScriptFile(name).string(),
                                          "--data-dir", dataDir().string()};
         if (audio) {
@@ -143,6 +147,40 @@ class GameScriptThreaded : public ::testing::Test {
         auto* text = object ? object->GetComponent<platform::Text>() : nullptr;
         return text ? text->text : "<no label " + std::string(path) + ">";
     }
+
+    // The game's own binary started on `script` with the test's data folder,
+    // what it prints going to `log` (shown when the run goes wrong).
+    pid_t SpawnGame(const fs::path& script, const std::string& log) {
+        const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
+        EXPECT_TRUE(fs::exists(game)) << game;
+        const std::string scriptName = script.string();
+        const std::string data = dataDir().string();
+        std::vector<const char*> argv = {game.c_str(), "--headless", "--script", scriptName.c_str(),
+                                         "--data-dir", data.c_str(), nullptr};
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_addopen(&output, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&output, 1, 2);
+        pid_t pid = 0;
+        // 0 when it could not start (never a pid to signal).
+        if (posix_spawn(&pid, game.c_str(), &output, nullptr, const_cast<char**>(argv.data()),
+                        environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy(&output);
+        return pid;
+    }
+
+    // The privacy policy accepted in the data folder's store, as an earlier
+    // run would have left it: the scripts start on the menu, not on the gate.
+    void AcceptPolicy() {
+        fs::create_directories(dataDir());
+        ASSERT_TRUE(platform::PlayerPrefs::Open(dataDir() / platform::PlayerPrefs::FILE_NAME));
+        platform::PlayerPrefs::SetInt(consent::PolicyManager::PREFS_KEY, 1);
+        platform::PlayerPrefs::ResetRunState();
+    }
+    // Off for the runs that go through the gate themselves.
+    bool acceptedBefore = true;
 
     // String values in the data folder's store before a run, as an earlier
     // run of the game would have left them.
@@ -311,29 +349,14 @@ TEST_F(GameScriptThreaded, WithoutAVideoTheToastSaysSoAndTheChordStaysLocked) {
 // The game killed (SIGKILL) right after an unlock reaches the store loses
 // nothing: the next start shows it.
 TEST_F(GameScriptThreaded, AnUnlockSurvivesAKillRightAfterIt) {
-    const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
-    ASSERT_TRUE(fs::exists(game)) << game;
-    fs::create_directories(dataDir());
+    AcceptPolicy();
     // The run stays up after the script's unlocks, so the kill is sure to
     // find it alive however late the watcher below sees the unlock.
-    const std::string script =
-        _tmp.Write("locks-then-stay.script",
-                   testutil::ReadFile(ScriptFile("locks.script")) + "\nwait 3600\n")
-            .string();
-    const std::string data = dataDir().string();
-    std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
-                                     "--data-dir", data.c_str(), nullptr};
-    // What the run prints goes to a file, shown when the run goes wrong.
+    const fs::path script = _tmp.Write(
+        "locks-then-stay.script", testutil::ReadFile(ScriptFile("locks.script")) + "\nwait 3600\n");
     const std::string log = (_tmp / "run.log").string();
-    posix_spawn_file_actions_t output;
-    posix_spawn_file_actions_init(&output);
-    posix_spawn_file_actions_addopen(&output, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&output, 1, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(
-        posix_spawn(&pid, game.c_str(), &output, nullptr, const_cast<char**>(argv.data()), environ),
-        0);
-    posix_spawn_file_actions_destroy(&output);
+    const pid_t pid = SpawnGame(script, log);
+    ASSERT_GT(pid, 0) << "the game did not start";
 
     // The bass is the run's second unlock; the chord f came before it. A
     // sanitizer build runs many times slower, hence the long deadline.
@@ -932,6 +955,105 @@ TEST_F(GameScriptThreaded, ARecordingOnAFullDiskShowsTheToastAndLeavesNoFile) {
         for (const auto& entry : fs::directory_iterator(recordings))
             ADD_FAILURE() << "left behind: " << entry.path();
     }
+}
+
+// ---- the privacy gate ----
+
+class PolicyGateScriptThreaded : public GameScriptThreaded {
+  protected:
+    void SetUp() override {
+        GameScriptThreaded::SetUp();
+        acceptedBefore = false;
+        // Records each page asked for, one line a call.
+        const fs::path launcher =
+            _tmp.Write("launcher.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" +
+                                          (_tmp / "opened.txt").string() + "\"\n");
+        fs::permissions(launcher, fs::perms::owner_all);
+        platform::Application::SetUrlLauncher(launcher.string());
+    }
+    void TearDown() override {
+        platform::Application::SetUrlLauncher("");
+        GameScriptThreaded::TearDown();
+    }
+
+    std::vector<std::string> Opened() const {
+        std::vector<std::string> lines;
+        std::istringstream text(testutil::ReadFile(_tmp / "opened.txt"));
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+// A fresh install: the gate shows, its link (and only the link) asks the
+// launcher for the policy page, OK leads to the menu and is stored; the next
+// start goes straight to the menu.
+TEST_F(PolicyGateScriptThreaded, AFreshInstallPassesTheGateOnce) {
+    ASSERT_EQ(Run("policy_gate.script"), 0) << printed;
+    EXPECT_EQ(platform::SceneManager::CurrentBuildIndex(), scenes::GAME);
+    const std::string page = scenes::AssetUrl("web/privacy-policy.html");
+    ASSERT_FALSE(page.empty());
+    ASSERT_TRUE(testutil::WaitUntil([&] { return !Opened().empty(); })) << "no page was opened";
+    EXPECT_EQ(Opened().front(), page);
+    // The tap beside the link came first; give a launch of it time to show.
+    EXPECT_FALSE(testutil::WaitUntil([&] { return Opened().size() > 1; }, std::chrono::seconds(2)))
+        << Opened().back();
+    EXPECT_EQ(prefstest::StoredOnDisk(dataDir() / platform::PlayerPrefs::FILE_NAME,
+                                      consent::PolicyManager::PREFS_KEY),
+              "1");
+
+    Restart();
+    EXPECT_EQ(Run("policy_accepted.script"), 0) << printed;
+}
+
+// The gate's texts follow the system language.
+TEST_F(PolicyGateScriptThreaded, TheGateSpeaksTheSystemLanguage) {
+    struct Case {
+        const char* language;
+        const char* header;
+    };
+    for (const Case& c : {Case{"en", "Your privacy"}, Case{"ru", "Конфиденциальность"},
+                          Case{"pt_BR", "Sua privacidade"}}) {
+        SCOPED_TRACE(c.language);
+        Restart();
+        const std::string script = _tmp.Write("look.script", "wait 0.1\n").string();
+        EXPECT_EQ(Run(script, false, c.language), 0) << printed;
+        platform::GameObject* header =
+            platform::SceneManager::Current().FindByPath("Canvas/Landscape/Header");
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->GetComponent<platform::Text>()->text, c.header);
+    }
+}
+
+// The game killed (SIGKILL) right after OK: the next start goes straight to
+// the menu.
+TEST_F(PolicyGateScriptThreaded, TheAcceptanceSurvivesAKillRightAfterOk) {
+    fs::create_directories(dataDir());
+    const std::string log = (_tmp / "run.log").string();
+    const pid_t pid = SpawnGame(ScriptFile("policy_ok_then_stay.script"), log);
+    ASSERT_GT(pid, 0) << "the game did not start";
+
+    // A sanitizer build runs many times slower, hence the long deadline.
+    const fs::path store = dataDir() / platform::PlayerPrefs::FILE_NAME;
+    bool ended = false;
+    int status = 0;
+    const bool accepted = testutil::WaitUntil(
+        [&] {
+            if (prefstest::StoredOnDisk(store, consent::PolicyManager::PREFS_KEY) == "1")
+                return true;
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            return ended;
+        },
+        std::chrono::minutes(10));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(accepted && !ended) << "the run never stored the acceptance:\n"
+                                    << testutil::ReadFile(log);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << testutil::ReadFile(log);
+
+    Restart();
+    EXPECT_EQ(Run("policy_accepted.script"), 0) << printed;
 }
 
 }  // namespace

@@ -79,13 +79,15 @@ class GameSceneThreaded : public ::testing::Test {
     MainLoop loop;
 };
 
-// The paths of docs/scene.md: every "- `path` — …" line.
+// The game scene's paths in docs/scene.md: every "- `path` — …" line before
+// the privacy gate's section (the start scene's).
 std::vector<std::string> DocumentedPaths() {
     std::ifstream in(std::string(FRETLINE_SOURCE_DIR) + "/docs/scene.md");
     EXPECT_TRUE(in) << "docs/scene.md is missing";
     std::vector<std::string> paths;
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("## The privacy gate", 0) == 0) break;
         if (line.rfind("- `", 0) != 0) continue;
         const auto end = line.find('`', 3);
         if (end == std::string::npos || line.compare(end + 1, 5, " — ") != 0) continue;

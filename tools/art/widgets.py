@@ -193,6 +193,15 @@ def panels():
     svg.path(ring_d(3, 3, 394, 294, 29, 1), fill="#000000", fill_rule="evenodd", opacity=0.5)
     out["ui/popup"] = svg
 
+    svg = Svg(400, 300, "ui/popup-light: popup panel, warm ivory paper with an amber rim; "
+                        "nine-slice border 40")
+    paper = svg.linear("paper", 0, 0, 0, 1,
+                       [(0, "#fffaf0"), (0.5, IVORY), (1, "#e9dcc0")])
+    svg.rect(3, 3, 394, 294, rx=29, fill=paper)
+    svg.path(ring_d(0, 0, 400, 300, 32, 3), fill=AMBER, fill_rule="evenodd")
+    svg.path(ring_d(3, 3, 394, 294, 29, 1), fill="#6b5d44", fill_rule="evenodd", opacity=0.5)
+    out["ui/popup-light"] = svg
+
     svg = Svg(300, 64, "ui/toast: dark translucent pill for short messages; nine-slice "
                        "border 28")
     svg.rect(0, 0, 300, 64, rx=26, fill=STAGE, opacity=0.86)

@@ -1,6 +1,8 @@
 #include "platform/ui/RichTextMarkup.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,17 +22,43 @@ std::string_view Unquote(std::string_view s) {
     return s;
 }
 
+// "&amp;", "&lt;" and "&gt;" as the characters they stand for, so text
+// that holds them can be written without making markup; any other "&" is
+// itself.
+std::string Unescape(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> ENTITIES[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const auto& [entity, c] : ENTITIES) {
+                if (text.substr(i).starts_with(entity)) {
+                    out += c;
+                    i += entity.size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text[i];
+    }
+    return out;
+}
+
 class Parser {
   public:
     RichTextMarkup::Parsed parsed;
 
-    void Text(std::string_view text) {
-        if (text.empty()) return;
+    void Text(std::string_view markup) {
+        if (markup.empty()) return;
+        const std::string text = Unescape(markup);
         const int style = StyleIndex();
         if (!parsed.runs.empty() && parsed.runs.back().style == style) {
             parsed.runs.back().text += text;
         } else {
-            parsed.runs.push_back({std::string(text), style});
+            parsed.runs.push_back({text, style});
         }
     }
 

@@ -18,7 +18,8 @@ namespace platform {
 //   <color=#rrggbb>       the same
 //
 // Everything else, including a tag that is not one of these or has a bad
-// colour, is plain text. A closing tag with nothing open is dropped. Tags
+// colour, is plain text; in it "&amp;", "&lt;" and "&gt;" stand for "&", "<"
+// and ">". A closing tag with nothing open is dropped. Tags
 // left open run to the end of the text. Any thread.
 class RichTextMarkup {
   public:

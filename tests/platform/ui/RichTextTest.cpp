@@ -82,6 +82,28 @@ TEST(RichTextMarkupTest, ParsesLinksAndColoursAndLeavesTheRestAsText) {
     EXPECT_FALSE(RichTextMarkup::ParseColor("#1234"));
 }
 
+// Text escaped for markup shows as written: the three entities stand for
+// their characters, a lone "&" is itself, and an escaped tag is no tag.
+TEST(RichTextMarkupTest, EscapedCharactersShowAsThemselves) {
+    struct Case {
+        const char* markup;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"Tom &amp; Jerry", "Tom & Jerry"},
+        {"&lt;link=x&gt;not a link&lt;/link&gt;", "<link=x>not a link</link>"},
+        {"&amp;lt; stays &amp;lt;", "&lt; stays &lt;"},
+        {"R&B &am &", "R&B &am &"},
+        {"<#ff0000>a &gt; b</color>", "a > b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        const auto parsed = RichTextMarkup::Parse(c.markup);
+        EXPECT_EQ(parsed.PlainText(), c.plain);
+        for (const auto& style : parsed.styles) EXPECT_FALSE(style.link);
+    }
+}
+
 class RichTextTest : public uitest::UiFixture {};
 
 TEST_F(RichTextTest, FindLinkAnswersOnlyOverTheLinkText) {
