@@ -837,6 +837,7 @@ std::set<int> StringsMoved(const Bitmap& rest, const Bitmap& shot) {
 
 TEST_F(GameScriptThreaded, TheIntroShakesTheStringsInItsPatternAndItsSoundFadesOnPlayNow) {
     const fs::path shots = _tmp / "shots";
+    AcceptPolicy();
     auto parsed = platform::CommandLine::Parse(
         {"--headless", "--script", ScriptFile("intro.script").string(), "--data-dir",
          dataDir().string(), "--audio-out", wav().string(), "--screenshot-dir", shots.string()});
@@ -929,6 +930,7 @@ TEST_F(GameScriptThreaded, ARecordingOfAStrumConvertsToAnMp3ThatHoldsTheChord) {
 TEST_F(GameScriptThreaded, ARecordingOnAFullDiskShowsTheToastAndLeavesNoFile) {
     const fs::path game = fs::path(FRETLINE_BINARY_DIR) / "fretline";
     const std::string script = ScriptFile("record_full_disk.script").string();
+    AcceptPolicy();
     const std::string data = dataDir().string();
     std::vector<const char*> argv = {game.c_str(), "--headless", "--script", script.c_str(),
                                      "--data-dir", data.c_str(), nullptr};

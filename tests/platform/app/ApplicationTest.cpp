@@ -212,9 +212,14 @@ TEST_F(ApplicationTest, NowIsTheInjectedClockInTheLocalTimeZone) {
 
     Application::SetClock({});
     ScopedEnv::Set("TZ", "MSK-3");
-    const std::time_t before = std::time(nullptr);
+    // std::time may read a coarse clock that lags the system clock by a
+    // tick, so the bounds come from the clock Now() reads.
+    const auto Seconds = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    const std::time_t before = Seconds();
     LocalDateTime now = Application::Now();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = Seconds();
     std::tm fields{};
     fields.tm_year = now.year - 1900;
     fields.tm_mon = now.month - 1;
