@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "ui/ActivationTrigger.h"
 #include "ui/PopupManager.h"
+#include "ui/Shell.h"
 
 namespace catalog {
 
@@ -62,6 +63,13 @@ platform::CanvasGroup* Tracklist::Group() const {
 
 void Tracklist::OnCreate() {
     instance = this;
+    // The back key closes whichever list is the instance while it shows.
+    ui::Shell::closeTracklist = [] {
+        Tracklist* list = instance;
+        if (!list || !list->go || !list->go->activeInHierarchy()) return false;
+        list->Close();
+        return true;
+    };
 
     if (go) {
         auto* trigger = go->GetComponent<ui::ActivationTrigger>();
@@ -158,6 +166,16 @@ void Tracklist::SelectTrack(MelodyItem* item) {
 
 void Tracklist::OK() {
     ok.Publish();
+}
+
+void Tracklist::Close() {
+    if (!go) return;
+    ui::PopupManager* fader = ui::PopupManager::instance;
+    if (fader && Group()) {
+        fader->Hide(Group());
+    } else {
+        go->SetActive(false);
+    }
 }
 
 void Tracklist::MakeAndAddToTrackList(const std::shared_ptr<Guitar::Track>& track) {

@@ -111,6 +111,11 @@ class Tracklist : public platform::Component {
     static void SelectTrack(MelodyItem* item);
     // The confirm button: publishes on `ok`.
     void OK();
+    // Hides the list's popup through the popup fader (at once without one),
+    // the selected track kept and nothing published on `ok`; the back key
+    // calls it while the popup is active (ui::Shell::closeTracklist,
+    // registered at creation).
+    void Close();
     // One row for `track` at the end of the list (its LockedItem starts on
     // the next frame).
     void MakeAndAddToTrackList(const std::shared_ptr<Guitar::Track>& track);

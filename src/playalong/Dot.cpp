@@ -38,6 +38,10 @@ void Dot::Disappear(float fade) {
             ->OnComplete([this] { gameObject().SetActive(false); });
 }
 
+void Dot::SetOnScreen(bool onScreen) {
+    if (image && &image->gameObject() != &gameObject()) image->gameObject().SetActive(onScreen);
+}
+
 void Dot::OnDestroy() {
     KillTweens();
 }

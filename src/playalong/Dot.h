@@ -47,6 +47,11 @@ class Dot : public platform::Component {
     // scale 0 over `fade` seconds; when the shrink ends the view is
     // deactivated.
     void Disappear(float fade);
+    // Whether the picture can reach the screen. Off it, the picture's own
+    // object is switched off, so that drawing the screen does not visit it;
+    // the view itself keeps its state (it still stands for its note). A
+    // picture on the view's own object is always left on.
+    void SetOnScreen(bool onScreen);
 
   protected:
     void OnDestroy() override;

@@ -1,7 +1,9 @@
 #include "playalong/PlayEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "audio/MIDIPlayer.h"
 #include "game/String.h"
@@ -11,6 +13,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Time.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "playalong/Dot.h"
@@ -170,6 +173,7 @@ void PlayEngine::Load(Midi::MIDIPlayer& player) {
         dots.push_back(dot);
     }
     AlignDotsByString();
+    ShowDotsOnScreen(true);
     InitLit();
 }
 
@@ -215,6 +219,7 @@ void PlayEngine::OnTempo(float tempo) {
 void PlayEngine::OnFrame() {
     if (state.Value() == State::Idle) {
         _gliding = false;
+        ShowDotsOnScreen();
         return;
     }
     Midi::MIDIPlayer* player = midiPlayer();
@@ -262,6 +267,68 @@ double PlayEngine::GlidePosition(Midi::MIDIPlayer& player, std::uint32_t total) 
 
 void PlayEngine::SetPivot(double position) {
     if (trackRect) trackRect->SetPivot({static_cast<float>(1.0 - position), 0.5f});
+    ShowDotsOnScreen();
+}
+
+void PlayEngine::ShowDotsOnScreen(bool everyDot) {
+    std::size_t first = 0;
+    std::size_t last = dots.size();
+    const platform::Rect strip = trackRect ? trackRect->GetRect() : platform::Rect{};
+    // The screen x of the strip's right edge (timeline 0) and left edge
+    // (timeline 1): a dot's x lies between them in proportion to its
+    // timeline.
+    const std::optional<platform::Vec2> start =
+        trackRect ? trackRect->LocalToScreen({strip.x + strip.width, 0.0f}) : std::nullopt;
+    const std::optional<platform::Vec2> end =
+        trackRect ? trackRect->LocalToScreen({strip.x, 0.0f}) : std::nullopt;
+    if (start && end && !dots.empty()) {
+        const double x0 = start->x;
+        const double span = static_cast<double>(end->x) - x0;
+        // A whole picture's width and a pixel besides, either side: a
+        // picture partly on the screen is always on.
+        const double pixelsPerUnit = strip.width > 0.0f
+                                         ? std::abs(span) / static_cast<double>(strip.width)
+                                         : static_cast<double>(platform::Canvas::ScaleFactor());
+        const Dot* front = dots.front();
+        const double picture = front->image ? front->image->rectTransform().GetRect().width : 0.0f;
+        const double margin = picture * pixelsPerUnit + 1.0;
+        const double low = -margin;
+        const double high = static_cast<double>(platform::Canvas::ScreenWidth()) + margin;
+        const auto timelineBelow = [&dots = dots](double t) {
+            return static_cast<std::size_t>(
+                std::lower_bound(dots.begin(), dots.end(), t,
+                                 [](const Dot* d, double v) { return d->timeline < v; }) -
+                dots.begin());
+        };
+        const auto timelineUpTo = [&dots = dots](double t) {
+            return static_cast<std::size_t>(
+                std::upper_bound(dots.begin(), dots.end(), t,
+                                 [](double v, const Dot* d) { return v < d->timeline; }) -
+                dots.begin());
+        };
+        if (span != 0.0) {
+            // x = x0 + timeline × span, within [low, high].
+            const double t0 = (low - x0) / span;
+            const double t1 = (high - x0) / span;
+            first = timelineBelow(std::min(t0, t1));
+            last = std::max(first, timelineUpTo(std::max(t0, t1)));
+        } else if (x0 < low || x0 > high) {
+            last = 0;
+        }
+    }
+    const auto show = [first, last](std::size_t begin, std::size_t stop) {
+        for (std::size_t i = begin; i < stop && i < dots.size(); ++i)
+            dots[i]->SetOnScreen(i >= first && i < last);
+    };
+    if (everyDot) {
+        show(0, dots.size());
+    } else {
+        // Only the dots between the old and the new edges change.
+        show(std::min(_shownFrom, first), std::max(_shownFrom, first));
+        show(std::min(_shownTo, last), std::max(_shownTo, last));
+    }
+    _shownFrom = first;
+    _shownTo = last;
 }
 
 void PlayEngine::StringBehaviour(double position) {

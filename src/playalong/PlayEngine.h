@@ -26,6 +26,13 @@
 // chord when their timelines are exactly equal); after the last chord has
 // passed, it stays lit.
 //
+// Only the pictures of the dots that can reach the screen are on (see
+// Dot::SetOnScreen): a song puts hundreds of dots on the strip, most of them
+// off the screen, and drawing walks every picture that is on. Whether a
+// picture can reach the screen is worked out again at every move of the
+// strip and every frame (the screen may have changed size), with a picture's
+// width to spare on either side; without a canvas every picture is on.
+//
 // Without a loaded song, or with one without note-on events, there are no
 // dots, nothing is lit and the state stays Idle (the setter refuses Play and
 // Run2NN, see hub/Play.h).
@@ -142,7 +149,12 @@ class PlayEngine : public platform::Component, public Play {
 
   private:
     void Load(Midi::MIDIPlayer& player);
+    // The strip's pivot for `position`, then ShowDotsOnScreen().
     void SetPivot(double position);
+    // The pictures of the dots that can reach the screen on, the others
+    // off; `everyDot` goes through all dots (after a load), otherwise only
+    // those that crossed a screen edge since the last call.
+    void ShowDotsOnScreen(bool everyDot = false);
     // Lights the strings of the dots from `first` on sharing its timeline.
     static void LightChord(std::size_t first);
     // The first dot whose timeline is greater than `timeline`, or
@@ -155,6 +167,9 @@ class PlayEngine : public platform::Component, public Play {
     static inline std::size_t _unplayed = 0;
     // The dots a frame reached, held until all are marked (capacity kept).
     std::vector<Dot*> _reached;
+    // The dots [_shownFrom, _shownTo) have their pictures on.
+    std::size_t _shownFrom = 0;
+    std::size_t _shownTo = 0;
     TrackGlide _glide;
     bool _gliding = false;
     platform::SubscriptionBag _active;

@@ -18,12 +18,17 @@ class Shell {
     // if it is showing; false, and nothing happens, otherwise. Set by the
     // confirm popup's init().
     static inline std::function<bool()> closePopup;
+    // The back key's third row: closes the track list and returns true if
+    // it is showing; false, and nothing happens, otherwise. Set by the track
+    // list at its creation.
+    static inline std::function<bool()> closeTracklist;
 
     // Both slots empty again (tests and fresh runs): a handler left from the
     // last run would reach the instance of a scene that is gone.
     static void ResetRunState() {
         sceneLoading = nullptr;
         closePopup = nullptr;
+        closeTracklist = nullptr;
     }
 
     // Runs `sceneLoading` when set.

@@ -68,12 +68,14 @@ void UI::OnFrame() {
 }
 
 void UI::BackKey() {
-    // Rows 3-5 act on the screen being shown, never on one fading out.
+    // Rows 4-6 act on the screen being shown, never on one fading out.
     platform::CanvasGroup* shown = Shown();
     if (IsActive(fxPopup)) {
         fxPopup->SetActive(false);
     } else if (Shell::closePopup && Shell::closePopup()) {
         // The confirm popup was showing; it is fading out.
+    } else if (Shell::closeTracklist && Shell::closeTracklist()) {
+        // The track list was showing over the game screen; it is fading out.
     } else if (shown && shown == chooseCanvasGroup) {
         changeScreen(menuCanvasGroup, chooseCanvasGroup, 1);
     } else if (shown && shown == gameCanvasGroup) {

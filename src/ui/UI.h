@@ -20,9 +20,12 @@
 //   1. `fxPopup` is active           → deactivate it
 //   2. the confirm popup is active   → RxPopup::instance->Close()
 //      (asked through Shell::closePopup, which the popup registers)
-//   3. the choose screen is shown    → changeScreen(menu, choose, 1)
-//   4. the game screen is shown      → changeScreen(menu, game, 1)
-//   5. the menu is shown             → quit the application
+//   3. the track list is active      → Tracklist::instance->Close()
+//      (asked through Shell::closeTracklist, which the list registers)
+//   4. the choose screen is shown    → changeScreen(menu, choose, 1)
+//   5. the game screen is shown      → changeScreen(menu, game, 1)
+//   6. the menu is shown             → quit the application
+// The confirm popup opens over the track list, so it closes first.
 // "Shown" is the screen the last change showed (fading in or not), or before
 // any change the first active one: during a crossfade the key acts on the
 // incoming screen, never on the one fading out.

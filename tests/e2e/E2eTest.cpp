@@ -318,7 +318,8 @@ TEST_F(GameScriptThreaded, AVideoWatchedToTheRewardUnlocksForGood) {
 
 // From a fresh install the Melody mode shows the track list with the
 // guitar's tracks; the first free one is the current track, and stays so
-// after a locked one was tapped and its offer closed.
+// after a locked one was tapped and its offer closed, and after the back key
+// closed the list and then left the game screen.
 TEST_F(GameScriptThreaded, TheMelodyModeOpensTheTrackListWithTheFirstFreeTrackSelected) {
     EXPECT_EQ(Run("tracklist.script"), 0) << printed;
     ASSERT_NE(Guitar::GameManager::track.Value(), nullptr);

@@ -132,15 +132,17 @@ TEST_F(GameSceneReloadThreaded, EveryRunStreamIsBackToItsSubscribersAfterEachLoa
 }
 
 // The handlers the scene's components register with the shell go with the
-// run: after a reset neither slot reaches a component of the freed scene.
+// run: after a reset no slot reaches a component of the freed scene.
 TEST_F(GameSceneReloadThreaded, ResetEmptiesTheShellsHandlers) {
     LoadAndPlayChords();
     ASSERT_TRUE(ui::Shell::sceneLoading);
     ASSERT_TRUE(ui::Shell::closePopup);
+    ASSERT_TRUE(ui::Shell::closeTracklist);
 
     gametest::ResetGame();
     EXPECT_FALSE(ui::Shell::sceneLoading);
     EXPECT_FALSE(ui::Shell::closePopup);
+    EXPECT_FALSE(ui::Shell::closeTracklist);
 }
 
 }  // namespace

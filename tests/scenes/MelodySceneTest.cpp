@@ -45,6 +45,8 @@ using Sounds = std::vector<std::pair<int, int>>;
 
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr float NOW_X = 980.0f;
+// A dot's picture is this wide (reference units).
+constexpr float DOT = 40.0f;
 
 class MelodySceneThreaded : public ::testing::Test {
   protected:
@@ -113,6 +115,32 @@ class MelodySceneThreaded : public ::testing::Test {
         return (corners[0] + corners[2]) * 0.5f;
     }
 
+    // Every dot's view stands for its note; its picture is on while any of
+    // it lies on the screen and off once it is a picture's width beyond.
+    void ExpectPicturesOnTheScreenOnly(const char* when) {
+        SCOPED_TRACE(when);
+        const float width = static_cast<float>(Canvas::ScreenWidth());
+        const float picture = DOT * Canvas::ScaleFactor();
+        int on = 0;
+        int off = 0;
+        for (Dot* dot : PlayEngine::dots) {
+            SCOPED_TRACE(dot->gameObject().name());
+            EXPECT_TRUE(dot->gameObject().activeSelf());
+            const float x = WorldCentre(dot->image->gameObject()).x;
+            const bool shown = dot->image->gameObject().activeInHierarchy();
+            if (x > -picture / 2 && x < width + picture / 2) {
+                EXPECT_TRUE(shown) << x;
+                ++on;
+            } else if (x < -2 * picture || x > width + 2 * picture) {
+                EXPECT_FALSE(shown) << x;
+                ++off;
+            }
+        }
+        // The song is longer than the screen.
+        EXPECT_GT(on, 0);
+        EXPECT_GT(off, 0);
+    }
+
     // The voices the mixer takes for the requests made so far.
     Sounds Sounded() {
         std::vector<float> buffer(64 * 2, 0.0f);
@@ -163,7 +191,8 @@ class MelodySceneThreaded : public ::testing::Test {
 };
 
 // One dot a note-on, in order, each on its own string's picture, the first
-// at the now line; the strings of the first note are lit.
+// at the now line; the strings of the first note are lit. Only the pictures
+// on the screen are on.
 TEST_F(MelodySceneThreaded, TheDotsOfTheSongLieOnTheirStrings) {
     EnterMelodyWithFirstTrack();
     ASSERT_EQ(PlayEngine::dots.size(), std::min(noteOn->size(), catalog::Tracks::MAX_SONG_NOTES));
@@ -174,7 +203,6 @@ TEST_F(MelodySceneThreaded, TheDotsOfTheSongLieOnTheirStrings) {
         SCOPED_TRACE("dot " + std::to_string(i));
         ASSERT_EQ(dot->note, (*noteOn)[i].note);
         ASSERT_NE(dot->string, nullptr);
-        EXPECT_TRUE(dot->image->gameObject().activeInHierarchy());
         GameObject* picture = dot->string->gameObject().Child("Picture");
         const Vec3 at = WorldCentre(dot->image->gameObject());
         EXPECT_NEAR(at.y, WorldCentre(*picture).y, 0.5f);
@@ -187,6 +215,7 @@ TEST_F(MelodySceneThreaded, TheDotsOfTheSongLieOnTheirStrings) {
     // The pool's other dots stay hidden.
     EXPECT_FALSE(
         Find("Canvas/Game/Track/Strip/Dot" + std::to_string(noteOn->size()))->activeSelf());
+    ExpectPicturesOnTheScreenOnly("at the first note");
 }
 
 // A touch on a string that holds none of the waiting notes sounds its open
@@ -261,13 +290,15 @@ TEST_F(MelodySceneThreaded, TheDotsFollowTheStringsToANewInstrumentsLayout) {
 }
 
 // The play button lets the song play by itself: the mixer runs the clock and
-// the dots it reaches are marked.
+// the dots it reaches are marked; the pictures on follow the screen.
 TEST_F(MelodySceneThreaded, ThePlayButtonLetsTheSongPlayByItself) {
     EnterMelodyWithFirstTrack();
     Find("Canvas/Game/TopBar/PlayControls/Play")->GetComponent<Button>()->Press();
     EXPECT_EQ(PlayEngine::state.Value(), State::Play);
     EXPECT_TRUE(player->play.load());
-    const std::uint32_t target = NextStart(NextStart((*noteOn)[0].time));
+    // Six notes on, so that some of the played ones lie beyond the screen.
+    std::uint32_t target = (*noteOn)[0].time;
+    for (int n = 0; n < 6; ++n) target = NextStart(target);
     std::vector<float> buffer(735 * 2, 0.0f);
     for (int i = 0; i < 6000 && player->sample.load() <= target; ++i) {
         player->AudioCallback(buffer, 2);
@@ -279,6 +310,25 @@ TEST_F(MelodySceneThreaded, ThePlayButtonLetsTheSongPlayByItself) {
         EXPECT_EQ(dot->played, dot->timeline <= cp) << dot->gameObject().name();
     }
     EXPECT_TRUE(PlayEngine::dots[1]->played);
+    ExpectPicturesOnTheScreenOnly("after the song played on");
+
+    // Pressed again, the song stops on the next note; there a screen of the
+    // same width and half the height (the game drawn at half the size)
+    // shows more of the notes already played.
+    Find("Canvas/Game/TopBar/PlayControls/Play")->GetComponent<Button>()->Press();
+    for (int i = 0; i < 6000 && PlayEngine::state.Value() != State::Idle; ++i) {
+        player->AudioCallback(buffer, 2);
+        loop.Frame(FRAME);
+    }
+    ASSERT_EQ(PlayEngine::state.Value(), State::Idle);
+    const int width = Canvas::ScreenWidth();
+    const int height = Canvas::ScreenHeight();
+    Canvas::SetScreenSize(width, height / 2);
+    loop.Frame(FRAME);
+    ExpectPicturesOnTheScreenOnly("on a screen half as high");
+    Canvas::SetScreenSize(width, height);
+    loop.Frame(FRAME);
+    ExpectPicturesOnTheScreenOnly("on the screen again");
 }
 
 // The track, its engine and the Melody mode in each mode of the game screen.
