@@ -62,7 +62,6 @@ struct KeptBackdrop {
     std::unique_ptr<Texture> image;
     bool valid = false;
     CanvasBackdrop* pass = nullptr;
-    Texture* picture = nullptr;     // the picture `image` was made from
     std::vector<DrawnBelow> drawn;  // what the picture shows
     std::size_t shades = 0;         // digest of the shades drawn on `image`
     // The picture of the first `underCount` graphics below (their digest
@@ -99,10 +98,12 @@ void AddDrawn(Digest& digest, Graphic& graphic, const DrawState& state) {
         digest.Add(state.clip->x).Add(state.clip->y).Add(state.clip->width).Add(state.clip->height);
 }
 
-// A target of the renderer's size, `texture` when it still fits.
-Texture* ScreenTarget(std::unique_ptr<Texture>& texture, Renderer& renderer) {
-    if (!texture || texture->Owner() != &renderer || texture->Width() != renderer.Width() ||
-        texture->Height() != renderer.Height()) {
+// A target of the renderer's size, `texture` when it still fits; `made`
+// tells whether it is a new one.
+Texture* ScreenTarget(std::unique_ptr<Texture>& texture, Renderer& renderer, bool& made) {
+    made = !texture || texture->Owner() != &renderer || texture->Width() != renderer.Width() ||
+           texture->Height() != renderer.Height();
+    if (made) {
         texture.reset();
         texture = Texture::CreateTarget(renderer, renderer.Width(), renderer.Height());
     }
@@ -236,14 +237,14 @@ bool DrawPart(Renderer& renderer, Texture& picture, const std::vector<DrawnBelow
               const std::function<void(const std::function<bool(std::size_t)>&)>& drawBelow) {
     if (area.width <= 0.0f || area.height <= 0.0f) return true;
     KeptBackdrop& kept = Kept();
-    Texture* under = ScreenTarget(kept.under, renderer);
-    Texture* scratch = ScreenTarget(kept.scratch, renderer);
+    bool made = false;
+    Texture* under = ScreenTarget(kept.under, renderer, made);
+    if (made) kept.underValid = false;  // a new one holds nothing yet
+    Texture* scratch = ScreenTarget(kept.scratch, renderer, made);
     if (!under || !scratch || under->Width() != picture.Width() ||
         under->Height() != picture.Height()) {
-        kept.underValid = false;
         return false;
     }
-    if (under != kept.under.get()) kept.underValid = false;
     if (!kept.underValid || kept.underCount > first ||
         PrefixDigest(drawn, kept.underCount) != kept.underDigest) {
         renderer.SetTarget(under);
@@ -474,7 +475,8 @@ void Canvas::RenderScreen(Renderer& renderer) {
         RenderRoots(renderer, above);
         return;
     }
-    const bool keptUsable = kept.valid && kept.pass == pass && kept.picture == picture;
+    // (A new picture comes with a new image: both follow the renderer's size.)
+    const bool keptUsable = kept.valid && kept.pass == pass;
     static const std::vector<DrawnBelow> NOTHING;
     const Difference difference = Compare(renderer, keptUsable ? kept.drawn : NOTHING, drawn);
     // The picture: kept, mended where it changed, or made again whole.
@@ -515,7 +517,6 @@ void Canvas::RenderScreen(Renderer& renderer) {
     }
     kept.valid = true;
     kept.pass = pass;
-    kept.picture = picture;
     kept.drawn = std::move(drawn);
     kept.shades = shadeDigest.Value();
     renderer.SetTarget(nullptr);

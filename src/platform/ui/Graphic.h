@@ -56,6 +56,7 @@ class Graphic : public Component {
     // bounding box of its quads in screen pixels (y down, not yet clipped);
     // an empty rect when it draws nothing, nullopt when a quad has no finite
     // place. Textures it needs may be made on the way, as Render does.
+    // Relies on every Render drawing through DrawLocalQuad.
     std::optional<Rect> DrawnBounds(Renderer& renderer, const DrawState& state);
 
   protected:
