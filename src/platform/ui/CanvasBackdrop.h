@@ -23,10 +23,10 @@ class Texture;
 // and copied to the screen each frame) and made again only when what the
 // lower canvases draw changes — a graphic's place on the screen, drawn
 // colour, clip or look (Graphic::LookKey), one appearing or going — or the
-// screen's size, the renderer or the pass changes — and then, when what
-// changed covers a small part of the screen, only that part: the lower
-// canvases' graphics that draw there are drawn again into the picture, and
-// RenderImagePart mends the kept picture. The plain unclipped
+// screen's size, the renderer or the pass changes. When what the lower
+// canvases draw changes over a small part of the screen only, that part of
+// the offscreen picture is drawn again and RenderImagePart mends the kept
+// one (RenderImage runs when it cannot). The plain unclipped
 // colours (Images without a sprite, a popup's dimmer) that open the upper
 // canvases are drawn onto the kept picture too, again only when they
 // change, and not again on the screen. RenderImage must therefore depend
