@@ -100,7 +100,8 @@ void BM_GameFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond);
 
 // With a popup open the screen below it is shown halved and blurred in two
-// passes, under the popup's dimmer.
+// passes, under the popup's dimmer. The chosen instrument's backlight pulses
+// below it, so the part of the backdrop it reaches is made again each frame.
 void BM_GameFrameWithBlurredPopup(benchmark::State& state) {
     Frames(state, Screen::ChordsWithEffects);
 }

@@ -10,12 +10,19 @@
 //   1. copy the picture into a temporary image of half its width and half
 //      its height (integer halving: 1081 × 721 → 540 × 360), scaled down;
 //   2. blur it along x (BlurPass pass 0) into a second image of that size;
-//   3. blur that along y (pass 1) back into the first image, and stretch
-//      that over the destination (so both passes blur by the same radius).
+//   3. blur that along y (pass 1) into a third image, and stretch that over
+//      the destination (so both passes blur by the same radius).
 //
 // With `blur` off RenderImage copies the source unchanged (and the screen is
-// drawn without the backdrop at all). The two temporary images are kept for
-// the next frame while the size stays the same.
+// drawn without the backdrop at all). The temporary images are kept for the
+// next frame while the size stays the same.
+//
+// RenderImagePart mends the last destination after a change within a part
+// of the source: each step is made again only where the change reaches (the
+// halving one source texel, each blur pass four half-size texels along its
+// axis, the stretch back one), from the images kept of the last picture.
+// Only for sources of even width and height, where the halving maps each
+// half-size texel onto exactly two source texels a side.
 //
 // At creation the component follows the activation of every object of
 // `popups` (through an ActivationTrigger it puts on each) for its own life.
@@ -65,6 +72,10 @@ class Blur : public platform::Component, public platform::CanvasBackdrop {
     int BackdropSortOrder() const override;
     void RenderImage(platform::Renderer& renderer, const platform::Texture& source,
                      platform::Texture* destination) override;
+    std::optional<platform::Rect> RenderImagePart(platform::Renderer& renderer,
+                                                  const platform::Texture& source,
+                                                  platform::Texture& destination,
+                                                  platform::Rect changed) override;
 
   protected:
     void OnCreate() override;
@@ -85,8 +96,16 @@ class Blur : public platform::Component, public platform::CanvasBackdrop {
 
     std::vector<std::shared_ptr<Followed>> _followed;
     platform::SubscriptionBag _subscriptions;
-    std::unique_ptr<platform::Texture> _half;
-    std::unique_ptr<platform::Texture> _blurred;
+    std::unique_ptr<platform::Texture> _half;     // the source halved
+    std::unique_ptr<platform::Texture> _blurred;  // that blurred along x
+    std::unique_ptr<platform::Texture> _final;    // and then along y
+    // A stretch of part of _final back to the source's size, with a margin.
+    std::unique_ptr<platform::Texture> _stretched;
+    // The destination the images above were last made for (nullptr: none;
+    // not dereferenced), and the size of that source.
+    const platform::Texture* _madeFor = nullptr;
+    int _madeWidth = 0;
+    int _madeHeight = 0;
 };
 
 }  // namespace ui

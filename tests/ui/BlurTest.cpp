@@ -7,6 +7,7 @@
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -300,6 +301,70 @@ TEST_F(PopupBlurScreenTest, TheKeptBackdropFollowsChangesBelowThePopup) {
         Screen();  // kept
         c.change();
         const platform::Bitmap shown = Screen();
+        EXPECT_TRUE(shown.Bytes() == Fresh().Bytes());
+    }
+}
+
+// While a popup stays open, a small change below it (a pulsing light) makes
+// only the part of the backdrop it reaches again: over several frames of
+// change the screen keeps the bytes of one made from scratch. The patterned
+// background is a scaled picture under every change, and a part drawn again
+// must not cut it differently.
+TEST_F(PopupBlurScreenTest, APartMadeAgainGivesTheBytesOfAWholeNewBackdrop) {
+    platform::Bitmap pattern(37, 23);
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            pattern.SetPixel(x, y,
+                             {static_cast<float>(x) / 36.0f, static_cast<float>(y) / 22.0f,
+                              static_cast<float>((x * 7 + y * 3) % 11) / 10.0f, 1.0f});
+        }
+    }
+    platform::Image* background = Box(&screenCanvas->gameObject(), {0, 0}, {1280, 720}, WHITE);
+    background->sprite = platform::Sprite::FromImage(std::move(pattern));
+    platform::Image* light = Box(&screenCanvas->gameObject(), {300, 400}, {120, 60}, WHITE);
+    platform::Image* mover = Box(&screenCanvas->gameObject(), {500, 200}, {40, 40}, BLACK);
+    platform::Image* leaving = Box(&screenCanvas->gameObject(), {100, 100}, {50, 50}, BLACK);
+    platform::Image* corner =
+        Box(&screenCanvas->gameObject(), {1255, 695}, {25, 25}, {0.9f, 0.2f, 0.1f, 1.0f});
+    // Over the light: drawn again whole where the light changes.
+    Box(&screenCanvas->gameObject(), {330, 380}, {40, 40}, {0.1f, 0.3f, 0.9f, 0.7f});
+    ShadeOnPopup(BLACK.WithAlpha(0.35f));
+    first->SetActive(true);
+    struct Case {
+        const char* what;
+        std::function<void(int frame)> change;
+    };
+    const Case cases[] = {
+        {"a light pulsing",
+         [&](int frame) { light->color = WHITE.WithAlpha(0.2f * static_cast<float>(frame)); }},
+        {"a box moving",
+         [&](int frame) {
+             mover->rectTransform().SetAnchoredPosition(
+                 {500.0f + 7.0f * static_cast<float>(frame), 200.0f});
+         }},
+        {"a box gone and back",
+         [&](int frame) { leaving->gameObject().SetActive(frame % 2 == 1); }},
+        {"a colour at the screen's corner",
+         [&](int frame) {
+             corner->color = {0.2f * static_cast<float>(frame), 0.9f, 0.5f, 1.0f};
+         }},
+        {"all of them, over too much of the screen for a part",
+         [&](int frame) {
+             light->color = WHITE.WithAlpha(1.0f - 0.2f * static_cast<float>(frame));
+             mover->rectTransform().SetAnchoredPosition(
+                 {600.0f, 300.0f - 9.0f * static_cast<float>(frame)});
+             leaving->gameObject().SetActive(frame % 2 == 0);
+             corner->color = {0.9f, 0.2f * static_cast<float>(frame), 0.1f, 1.0f};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen();  // the backdrop made whole
+        for (int frame = 1; frame <= 4; ++frame) {
+            c.change(frame);
+            Screen();
+        }
+        const platform::Bitmap shown = Screen();  // before Fresh, which keeps nothing
         EXPECT_TRUE(shown.Bytes() == Fresh().Bytes());
     }
 }

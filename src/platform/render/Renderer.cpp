@@ -156,7 +156,8 @@ struct Renderer::Impl {
     }
     // The renderer draws in memory (no graphics card); set when it is made.
     bool software = false;
-    bool BlurInMemory(const Texture& source, bool alongX);
+    // `area`: the target's pixels to make (whole pixels within the target).
+    bool BlurInMemory(const Texture& source, bool alongX, const SDL_Rect& area);
     // Whether `texture` can be drawn with this renderer.
     bool Usable(const Texture& texture, Renderer* self) const {
         return texture.Sdl() != nullptr && texture.Owner() == self;
@@ -572,13 +573,24 @@ void Renderer::Blit(const Texture& source) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
+void Renderer::BlitPart(const Texture& source, Rect from, Rect to) {
+    if (_impl->ClippedAway() || !_impl->Usable(source, this)) return;
+    const SDL_Rect src = ToPixels(from);
+    const SDL_Rect dst = ToPixels(to);
+    if (IsEmpty(src) || IsEmpty(dst)) return;
+    SDL_Texture* texture = source.Sdl();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_impl->sdl, texture, &src, &dst);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
 // A software renderer blends the nine shifted copies texel by texel through
 // its general scaling blitter, about 40 ms for one pass over half a 720p
 // screen; the same sums done here on the pixels take a millisecond. Refused
 // (false, and the copies are drawn instead) where the pass cannot be a plain
 // texel-for-texel replacement of the target. Like the copies, it blurs the
 // source as seen over black: the result is opaque.
-bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
+bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX, const SDL_Rect& area) {
     if (target == nullptr || !source.IsTarget() || !Clips().empty()) return false;
     Uint32 format = 0;
     int w = 0;
@@ -587,15 +599,28 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
         format != SDL_PIXELFORMAT_RGBA32 || w != source.Width() || h != source.Height()) {
         return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    blurIn.resize(bytes);
-    blurOut.resize(bytes);
+    if (IsEmpty(area)) return true;
+    constexpr int HALF = BLUR_TAPS / 2;
+    // The source pixels the area's sums reach: HALF more along the axis.
+    SDL_Rect reach = area;
+    if (alongX) {
+        reach.x = std::max(0, area.x - HALF);
+        reach.w = std::min(w, area.x + area.w + HALF) - reach.x;
+    } else {
+        reach.y = std::max(0, area.y - HALF);
+        reach.h = std::min(h, area.y + area.h + HALF) - reach.y;
+    }
+    const std::size_t inRowBytes = static_cast<std::size_t>(reach.w) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(area.w) * 4;
+    blurIn.resize(inRowBytes * static_cast<std::size_t>(reach.h));
+    blurOut.resize(rowBytes * static_cast<std::size_t>(area.h));
     SDL_SetRenderTarget(sdl, source.Sdl());
-    const bool read = SDL_RenderReadPixels(sdl, nullptr, format, blurIn.data(), w * 4) == 0;
+    const bool read =
+        SDL_RenderReadPixels(sdl, &reach, format, blurIn.data(), static_cast<int>(inRowBytes)) == 0;
     SDL_SetRenderTarget(sdl, target->Sdl());
     if (!read) return false;
     // The source over black first (a drawn screen has the odd 254 alpha).
-    for (std::size_t texel = 0; texel < bytes; texel += 4) {
+    for (std::size_t texel = 0; texel < blurIn.size(); texel += 4) {
         const unsigned a = blurIn[texel + 3];
         if (a == 255) continue;
         for (std::size_t c = texel; c < texel + 3; ++c)
@@ -605,25 +630,28 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
     // Each byte on its own (the alphas stay 255); beyond the edges the edge
     // texel repeats. Row by row, over the row's bytes, so the sums run as
     // vectors.
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    constexpr int HALF = BLUR_TAPS / 2;
-    // A row with its edge texels repeated HALF times at each end.
+    // A row of the area with the source texels HALF to either side, the
+    // texture's edge texels repeated where it ends.
     if (alongX) blurRow.resize(rowBytes + 2 * HALF * 4);
     blurSum.resize(rowBytes);
     const Uint8* taps[BLUR_TAPS];
-    for (int row = 0; row < h; ++row) {
-        const Uint8* in = blurIn.data() + static_cast<std::size_t>(row) * rowBytes;
+    for (int row = 0; row < area.h; ++row) {
         if (alongX) {
-            std::memcpy(blurRow.data() + HALF * 4, in, rowBytes);
-            for (int p = 0; p < HALF; ++p) {
-                std::memcpy(blurRow.data() + p * 4, in, 4);
-                std::memcpy(blurRow.data() + HALF * 4 + rowBytes + p * 4, in + rowBytes - 4, 4);
-            }
+            const Uint8* in = blurIn.data() + static_cast<std::size_t>(row) * inRowBytes;
+            Uint8* out = blurRow.data();
+            const int first = area.x - HALF;  // the texel under the row's first tap
+            int p = 0;
+            for (; first + p < 0; ++p) std::memcpy(out + p * 4, in, 4);
+            const int inside = reach.x + reach.w - (first + p);
+            std::memcpy(out + p * 4, in + (first + p - reach.x) * 4,
+                        static_cast<std::size_t>(inside) * 4);
+            p += inside;
+            for (; p < area.w + 2 * HALF; ++p) std::memcpy(out + p * 4, in + (reach.w - 1) * 4, 4);
             for (int tap = 0; tap < BLUR_TAPS; ++tap) taps[tap] = blurRow.data() + tap * 4;
         } else {
             for (int tap = 0; tap < BLUR_TAPS; ++tap) {
-                const int from = std::clamp(row + tap - HALF, 0, h - 1);
-                taps[tap] = blurIn.data() + static_cast<std::size_t>(from) * rowBytes;
+                const int from = std::clamp(area.y + row + tap - HALF, 0, h - 1) - reach.y;
+                taps[tap] = blurIn.data() + static_cast<std::size_t>(from) * inRowBytes;
             }
         }
         // The weights add up to 255, so the rounded sum fits 16 bits, and
@@ -654,16 +682,21 @@ bool Renderer::Impl::BlurInMemory(const Texture& source, bool alongX) {
         for (std::size_t i = whole; i < rowBytes; ++i)
             out[i] = static_cast<Uint8>((sum[i] + 1 + (sum[i] >> 8)) >> 8);
     }
-    return SDL_UpdateTexture(target->Sdl(), nullptr, blurOut.data(), w * 4) == 0;
+    return SDL_UpdateTexture(target->Sdl(), &area, blurOut.data(), static_cast<int>(rowBytes)) == 0;
 }
 
-void Renderer::BlurPass(const Texture& source, int pass) {
+void Renderer::BlurPass(const Texture& source, int pass, const std::optional<Rect>& area) {
     if (!_impl->Usable(source, this)) return;
     if (&source == _impl->target) {
         Log::Error("BlurPass: the source is the current target");
         return;
     }
-    if (_impl->software && _impl->BlurInMemory(source, pass == 0)) return;
+    SDL_Rect pixels{0, 0, Width(), Height()};
+    if (area) {
+        const SDL_Rect wanted = ToPixels(*area);
+        if (SDL_IntersectRect(&pixels, &wanted, &pixels) != SDL_TRUE) pixels = {};
+    }
+    if (_impl->software && _impl->BlurInMemory(source, pass == 0, pixels)) return;
     // Without shaders: the source is drawn nine times, shifted by -4..4
     // target pixels along the axis and weighted by the kernel, adding up in a
     // target cleared to black. The strip a shifted copy leaves uncovered is

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/math/Color.h"
 #include "platform/math/Vector.h"
@@ -66,12 +67,20 @@ class Renderer {
     // Copies `source` onto the whole of the current target, scaled (linear
     // filtering), replacing what was there, alpha included.
     void Blit(const Texture& source);
+    // Copies the `from` pixels of `source` (pixel rect, y down) onto the
+    // `to` pixels of the current target, scaled (linear filtering),
+    // replacing what was there, alpha included; the rest of the target
+    // keeps its pixels.
+    void BlitPart(const Texture& source, Rect from, Rect to);
     // A soft blur of `source` into the current target, which it replaces: one
     // pass blurs along x (pass 0), the other along y (pass 1). `source` is
     // scaled to the target and filtered with a 9-tap binomial kernel
     // (σ ≈ 1.4 target pixels, edges clamped). The result is opaque: the source
     // as seen over black. Run the two passes through two targets for a 2-D blur.
-    void BlurPass(const Texture& source, int pass);
+    // With `area` (target pixels), only the pixels there need making again:
+    // a software renderer then leaves the rest of the target as it was
+    // (others may make the whole target).
+    void BlurPass(const Texture& source, int pass, const std::optional<Rect>& area = {});
 
     // The pixels of the current target (empty, logged, if SDL cannot read them).
     Bitmap ReadPixels();

@@ -78,10 +78,11 @@ class Canvas : public Component {
     void OnCreate() override;
 
   private:
-    // Draws the active root canvases for which `include(sortOrder)` holds,
-    // leaving out the first `skip` graphics.
+    // Draws the active root canvases for which `include(sortOrder)` holds:
+    // the graphics whose index in their drawing order `draws` takes (none
+    // given: all).
     static void RenderRoots(Renderer& renderer, const std::function<bool(int)>& include,
-                            std::size_t skip = 0);
+                            const std::function<bool(std::size_t)>& draws = {});
     static void VisitRoots(const GraphicVisitor& visit, const std::function<bool(int)>& include);
     void ApplyScreen();
     bool _created = false;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/render/Rect.h"
+
 namespace platform {
 
 class Renderer;
@@ -19,7 +23,10 @@ class Texture;
 // and copied to the screen each frame) and made again only when what the
 // lower canvases draw changes — a graphic's place on the screen, drawn
 // colour, clip or look (Graphic::LookKey), one appearing or going — or the
-// screen's size, the renderer or the pass changes. The plain unclipped
+// screen's size, the renderer or the pass changes. When what the lower
+// canvases draw changes over a small part of the screen only, that part of
+// the offscreen picture is drawn again and RenderImagePart mends the kept
+// one (RenderImage runs when it cannot). The plain unclipped
 // colours (Images without a sprite, a popup's dimmer) that open the upper
 // canvases are drawn onto the kept picture too, again only when they
 // change, and not again on the screen. RenderImage must therefore depend
@@ -32,6 +39,18 @@ class CanvasBackdrop {
     // what is there. The current target may be changed; the caller sets it
     // back afterwards.
     virtual void RenderImage(Renderer& renderer, const Texture& source, Texture* destination) = 0;
+    // `destination` holds what the last RenderImage (or RenderImagePart)
+    // made into it of an earlier source, and `source` differs from that one
+    // only within `changed` (pixels, y down). Makes the destination what
+    // RenderImage would make of `source`, redrawing only the pixels the
+    // change can reach, and returns those (whole pixels); nullopt when it
+    // cannot (nothing done: RenderImage must run). The current target may
+    // be changed.
+    virtual std::optional<Rect> RenderImagePart(Renderer& renderer, const Texture& source,
+                                                Texture& destination, Rect changed) {
+        (void)renderer, (void)source, (void)destination, (void)changed;
+        return std::nullopt;
+    }
 
   protected:
     ~CanvasBackdrop() = default;

@@ -13,6 +13,32 @@
 
 namespace platform {
 
+namespace {
+
+// The box DrawnBounds gathers while it runs a Render (main thread only).
+struct Gathered {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    bool any = false;
+    bool finite = true;
+};
+Gathered* gathering = nullptr;
+
+}  // namespace
+
+std::optional<Rect> Graphic::DrawnBounds(Renderer& renderer, const DrawState& state) {
+    Gathered box;
+    Gathered* outer = gathering;
+    gathering = &box;
+    Render(renderer, state);
+    gathering = outer;
+    if (!box.finite) return std::nullopt;
+    if (!box.any) return Rect{};
+    return Rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+}
+
 void Graphic::OnCreate() {
     rectTransform();
 }
@@ -57,6 +83,17 @@ void Graphic::DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect sou
     const std::array<Vec2, 4> corners = rectTransform().DrawnQuadToScreen(
         {Vec2{local.x, local.y + local.height}, Vec2{local.x + local.width, local.y + local.height},
          Vec2{local.x + local.width, local.y}, Vec2{local.x, local.y}});
+    if (gathering) {
+        for (const Vec2& p : corners) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) gathering->finite = false;
+            gathering->x0 = gathering->any ? std::min(gathering->x0, p.x) : p.x;
+            gathering->y0 = gathering->any ? std::min(gathering->y0, p.y) : p.y;
+            gathering->x1 = gathering->any ? std::max(gathering->x1, p.x) : p.x;
+            gathering->y1 = gathering->any ? std::max(gathering->y1, p.y) : p.y;
+            gathering->any = true;
+        }
+        return;
+    }
     renderer.DrawQuad(texture, source, corners, drawColor);
 }
 

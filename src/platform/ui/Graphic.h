@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "platform/math/Color.h"
 #include "platform/math/Vector.h"
@@ -50,6 +51,13 @@ class Graphic : public Component {
 
     // The colour to draw with under `state` (see above).
     Color DrawColor(const DrawState& state) const;
+
+    // What Render(renderer, state) would draw, without drawing it: the
+    // bounding box of its quads in screen pixels (y down, not yet clipped);
+    // an empty rect when it draws nothing, nullopt when a quad has no finite
+    // place. Textures it needs may be made on the way, as Render does.
+    // Relies on every Render drawing through DrawLocalQuad.
+    std::optional<Rect> DrawnBounds(Renderer& renderer, const DrawState& state);
 
   protected:
     Graphic() = default;

@@ -483,6 +483,49 @@ TEST_F(BlurTest, FlatAreasKeepTheirValueUpToTheBorders) {
     }
 }
 
+// A pass over part of the target makes exactly the full pass's pixels there,
+// reaching source texels beyond the part (and repeating the texture's edge
+// where the part touches it), and leaves the rest of the target alone.
+TEST_F(BlurTest, APassOverPartOfTheTargetMakesTheFullPassesPixelsThereOnly) {
+    constexpr int W = 48;
+    constexpr int H = 30;
+    auto source = Texture::CreateTarget(*renderer, W, H);
+    auto full = Texture::CreateTarget(*renderer, W, H);
+    auto part = Texture::CreateTarget(*renderer, W, H);
+    renderer->SetTarget(source.get());
+    renderer->Clear(BLACK);
+    for (int i = 0; i < 12; ++i) {  // stripes and blocks of varied colours
+        const float v = static_cast<float>(i) / 12.0f;
+        renderer->FillRect({static_cast<float>(i * 4), static_cast<float>(i % 5) * 5.0f, 3, 9},
+                           {v, 1.0f - v, 0.5f, i % 3 == 0 ? 0.6f : 1.0f});
+    }
+    const Color marker{0.0f, 0.0f, 1.0f, 1.0f};
+    const Rect areas[] = {{10, 6, 9, 7}, {0, 0, 5, 4}, {40, 22, 8, 8}, {0, 12, 48, 3}};
+    for (int pass : {0, 1}) {
+        renderer->SetTarget(full.get());
+        renderer->BlurPass(*source, pass);
+        const Bitmap expected = renderer->ReadPixels();
+        for (const Rect& area : areas) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " area " << area.x << ","
+                                            << area.y << " " << area.width << "x" << area.height);
+            renderer->SetTarget(part.get());
+            renderer->Clear(marker);
+            renderer->BlurPass(*source, pass, area);
+            const Bitmap got = renderer->ReadPixels();
+            int wrong = 0;
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) {
+                    const bool inside =
+                        area.Contains({static_cast<float>(x), static_cast<float>(y)});
+                    const Rgba want = inside ? PixelBytes(expected, x, y) : Rgba{0, 0, 255, 255};
+                    if (PixelBytes(got, x, y) != want) ++wrong;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST_F(BlurTest, ScreenSizedSceneBlursThroughHalfSizeTargets) {
     // An odd screen size, halved (rounded down) as the background blur does.
     auto scene = Texture::CreateTarget(*renderer, 1081, 721);
