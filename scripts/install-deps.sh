@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
     libsndfile1-dev librubberband-dev libmp3lame-dev libpugixml-dev
+    xdg-utils  # xdg-open and xdg-email: the share chooser opens the folder and a mail with them
     lame  # the encoder's own command line: the recording benchmark compares with it
 )
 
