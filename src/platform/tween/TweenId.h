@@ -25,15 +25,14 @@ class TweenId {
     TweenId(std::string text) : _value(std::move(text)) {}
     template <class T>
     requires(!std::is_same_v<std::remove_cv_t<T>, char>) TweenId(const T* object)
-        : _value(static_cast<const void*>(object)) {
-        if (!object) _value = std::monostate{};
-    }
+        : _value(object ? Value(static_cast<const void*>(object)) : Value()) {}
 
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(_value); }
     bool operator==(const TweenId&) const = default;
 
   private:
-    std::variant<std::monostate, long long, std::string, const void*> _value;
+    using Value = std::variant<std::monostate, long long, std::string, const void*>;
+    Value _value;
 };
 
 }  // namespace platform
