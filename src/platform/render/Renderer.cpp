@@ -55,9 +55,10 @@ bool IsEmpty(const SDL_Rect& r) {
 // alpha a below 255 makes each colour byte s·a/256 + d·(255 − a)/256 and
 // the alpha byte a·255/256 + d·(255 − a)/256, each product truncated.
 void BlendRun(Uint8* out, const Uint8* in, int count) {
-    int i = 0;
 #if defined(__SSE2__)
-    // Four texels at a time, in 16-bit lanes; opaque ones picked by mask.
+    // Four texels at a time in 16-bit lanes, opaque ones picked by mask; the
+    // last one to three the same way, two and one at a time (the edges of a
+    // round picture are mostly such short runs).
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowBytes = _mm_set1_epi16(0x00ff);
     const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
@@ -69,19 +70,36 @@ void BlendRun(Uint8* out, const Uint8* in, int count) {
         return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sourceShare), 8),
                              _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8));
     };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i * 4));
+    auto blend4 = [&](__m128i s, __m128i d) {
         const __m128i blended =
             _mm_packus_epi16(blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
                              blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
         const __m128i opaque = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), opaqueAlpha);
-        const __m128i result =
-            _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), result);
+        return _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), blend4(s, d));
     }
-#endif
-    for (; i < count; ++i) {
+    if (i + 2 <= count) {
+        const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i * 4));
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i * 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), blend4(s, d));
+        i += 2;
+    }
+    if (i < count) {
+        std::int32_t s = 0;
+        std::int32_t d = 0;
+        std::memcpy(&s, in + i * 4, 4);
+        std::memcpy(&d, out + i * 4, 4);
+        const std::int32_t result =
+            _mm_cvtsi128_si32(blend4(_mm_cvtsi32_si128(s), _mm_cvtsi32_si128(d)));
+        std::memcpy(out + i * 4, &result, 4);
+    }
+#else
+    for (int i = 0; i < count; ++i) {
         const Uint8* s = in + i * 4;
         Uint8* d = out + i * 4;
         const unsigned a = s[3];
@@ -94,6 +112,7 @@ void BlendRun(Uint8* out, const Uint8* in, int count) {
             d[c] = static_cast<Uint8>(((s[c] * a) >> 8) + ((d[c] * rest) >> 8));
         d[3] = static_cast<Uint8>(((a * 255) >> 8) + ((d[3] * rest) >> 8));
     }
+#endif
 }
 
 }  // namespace

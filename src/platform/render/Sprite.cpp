@@ -54,6 +54,11 @@ struct Sprite::Cache {
     };
     std::vector<Entry> entries;
     bool failureLogged = false;
+    // The last size drawn and the entry it gave: a picture drawn every
+    // frame at one size skips the sizing and the search.
+    int lastPixelWidth = -1;
+    int lastPixelHeight = -1;
+    std::size_t lastEntry = 0;
 };
 
 Sprite::~Sprite() = default;
@@ -133,6 +138,12 @@ const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelH
         _cache->failureLogged = true;
         return nullptr;
     }
+    Cache& cache = *_cache;
+    if (pixelWidth == cache.lastPixelWidth && pixelHeight == cache.lastPixelHeight &&
+        cache.lastEntry < cache.entries.size() &&
+        cache.entries[cache.lastEntry].texture->Owner() == &renderer) {
+        return cache.entries[cache.lastEntry].texture.get();
+    }
     const int naturalWidth = _width;
     const int naturalHeight = _height;
     int width = naturalWidth;
@@ -154,13 +165,21 @@ const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelH
         }
     }
 
-    std::vector<Cache::Entry>& entries = _cache->entries;
+    std::vector<Cache::Entry>& entries = cache.entries;
+    const auto remember = [&](std::size_t entry) {
+        cache.lastPixelWidth = pixelWidth;
+        cache.lastPixelHeight = pixelHeight;
+        cache.lastEntry = entry;
+        return entries[entry].texture.get();
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Cache::Entry& entry = entries[i];
+        if (entry.width == width && entry.height == height && entry.texture->Owner() == &renderer)
+            return remember(i);
+    }
     // Textures whose renderer has gone are of no use any more.
     std::erase_if(entries, [](const Cache::Entry& e) { return e.texture->Owner() == nullptr; });
-    for (Cache::Entry& entry : entries) {
-        if (entry.width == width && entry.height == height && entry.texture->Owner() == &renderer)
-            return entry.texture.get();
-    }
+    cache.lastPixelWidth = -1;
 
     std::unique_ptr<Texture> texture;
     if (width == naturalWidth && height == naturalHeight) {
@@ -183,7 +202,7 @@ const Texture* Sprite::TextureFor(Renderer& renderer, int pixelWidth, int pixelH
         return nullptr;
     }
     entries.push_back({width, height, std::move(texture)});
-    return entries.back().texture.get();
+    return remember(entries.size() - 1);
 }
 
 }  // namespace platform

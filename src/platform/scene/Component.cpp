@@ -11,7 +11,8 @@
 
 namespace platform {
 
-Component::Component(const Component& other) : _cloner(other._cloner), _enabled(other._enabled) {}
+Component::Component(const Component& other)
+    : _cloner(other._cloner), _kind(other._kind), _enabled(other._enabled) {}
 
 Component::~Component() {
     StopAllRoutines();

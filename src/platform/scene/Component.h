@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,13 @@ class CloneMap;
 class GameObject;
 class Transform;
 struct RoutineState;
+
+// The component classes that the frame's walks look for on every object:
+// GameObject finds a component of such a class (or of one derived from it)
+// by this mark instead of a dynamic_cast, which compares type names
+// whenever the types differ. A class that has a kind names it in `KIND` and
+// itself in `KindRoot`; a component is of one kind at most.
+enum class ComponentKind : std::uint8_t { Other, Graphic, CanvasGroup, RectMask, Flare };
 
 // A piece of behaviour on a GameObject, made with GameObject::AddComponent
 // and owned by its object. Main thread only.
@@ -61,6 +69,7 @@ class Component {
     void SetEnabled(bool enabled);
     // Active as defined above.
     bool isActiveAndEnabled() const { return _active; }
+    ComponentKind kind() const { return _kind; }
 
     // Runs `routine` now up to its first `co_await`, then resumes it as it
     // awaits (see Routine.h). The component's routines stop when its object
@@ -75,6 +84,7 @@ class Component {
 
   protected:
     Component() = default;
+    explicit Component(ComponentKind kind) : _kind(kind) {}
     // Copies the configuration (the `enabled` flag and how to clone),
     // never the engine state: a copy is not created, active nor attached.
     Component(const Component& other);
@@ -111,6 +121,7 @@ class Component {
 
     GameObject* _gameObject = nullptr;
     Cloner _cloner = nullptr;
+    ComponentKind _kind = ComponentKind::Other;
     bool _enabled = true;
     bool _created = false;
     bool _active = false;

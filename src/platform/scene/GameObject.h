@@ -186,10 +186,21 @@ T* GameObject::ReplaceTransform(Args&&... args) {
     return component;
 }
 
+// `component` as a T, or nullptr.
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (requires { typename T::KindRoot; }) {
+        if constexpr (std::is_same_v<typename T::KindRoot, std::remove_cv_t<T>>) {
+            return component->kind() == T::KIND ? static_cast<T*>(component) : nullptr;
+        }
+    }
+    return dynamic_cast<T*>(component);
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : _components) {
-        if (T* match = dynamic_cast<T*>(component.get())) return match;
+        if (T* match = ComponentAs<T>(component.get())) return match;
     }
     return nullptr;
 }
@@ -198,7 +209,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& component : _components) {
-        if (T* match = dynamic_cast<T*>(component.get())) found.push_back(match);
+        if (T* match = ComponentAs<T>(component.get())) found.push_back(match);
     }
     return found;
 }
@@ -207,7 +218,7 @@ template <class T, class Visit>
 void GameObject::ForEachComponent(Visit&& visit) const {
     // By index: a component added on the way lands at the end.
     for (std::size_t i = 0; i < _components.size(); ++i) {
-        if (T* match = dynamic_cast<T*>(_components[i].get())) visit(*match);
+        if (T* match = ComponentAs<T>(_components[i].get())) visit(*match);
     }
 }
 

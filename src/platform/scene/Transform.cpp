@@ -31,10 +31,25 @@ Transform* Transform::Parent() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    const Vec3 scaled{local.x * _localScale.x, local.y * _localScale.y, local.z * _localScale.z};
-    const Vec3 inParent = _localPosition + Rotate(scaled, _localRotation);
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(inParent) : inParent;
+    return TransformPoints(std::array<Vec3, 1>{local})[0];
+}
+
+void Transform::ToParent(Vec3* points, std::size_t count) const {
+    // Scaled, turned, moved; the rotation's sine and cosine worked out once.
+    float c = 1.0f;
+    float s = 0.0f;
+    const bool rotated = _localRotation != 0.0f;
+    if (rotated) {
+        const float a = _localRotation * DEG_TO_RAD;
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vec3 v{points[i].x * _localScale.x, points[i].y * _localScale.y,
+                     points[i].z * _localScale.z};
+        points[i] =
+            _localPosition + (rotated ? Vec3{v.x * c - v.y * s, v.x * s + v.y * c, v.z} : v);
+    }
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "platform/math/Vector.h"
 #include "platform/scene/Component.h"
 
@@ -43,12 +46,20 @@ class Transform : public Component {
     // A point of this object's space in world space, and back.
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // TransformPoint of each point, the parents walked once for all of them.
+    template <std::size_t N>
+    std::array<Vec3, N> TransformPoints(std::array<Vec3, N> points) const {
+        for (const Transform* t = this; t; t = t->Parent()) t->ToParent(points.data(), N);
+        return points;
+    }
 
     // The parent object's transform, or nullptr at a root.
     Transform* Parent() const;
 
   private:
     friend class GameObject;
+    // Takes `count` points of this object's space into its parent's.
+    void ToParent(Vec3* points, std::size_t count) const;
     void CopyLocalFrom(const Transform& other);
 
     Vec3 _localPosition;

@@ -288,9 +288,23 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& visit) {
+// The placement of the object above the one walked: its rect ({} without
+// one) and its lossy scale, brought in line by the walk or before it.
+struct Above {
+    Rect rect;
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+};
+
+void Walk(GameObject& object, DrawState state, const Above& above,
+          const Canvas::GraphicVisitor& visit) {
     if (!object.activeInHierarchy()) return;
-    if (RectTransform* rt = RectTransform::Of(object.transform())) rt->SyncPlacement();
+    const Vec3 local = object.transform().LocalScale();
+    Above here{{}, {above.scale.x * local.x, above.scale.y * local.y, above.scale.z * local.z}};
+    state.placed.reset();
+    if (RectTransform* rt = RectTransform::Of(object.transform())) {
+        here.rect = rt->SyncSelfIn(above.rect);
+        state.placed = DrawState::Placement{here.rect, here.scale};
+    }
     object.ForEachComponent<CanvasGroup>([&state](const CanvasGroup& group) {
         if (!group.isActiveAndEnabled()) return;
         state.alpha *= group.alpha;
@@ -305,7 +319,7 @@ void Walk(GameObject& object, DrawState state, const Canvas::GraphicVisitor& vis
     });
     // By index: a visitor may add children (they are drawn from the next frame
     // on if added before their place is reached, which is harmless).
-    for (int i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, visit);
+    for (int i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, here, visit);
 }
 
 // The root canvases at and below `object` that `include` takes, in
@@ -412,7 +426,10 @@ void Canvas::VisitRoots(const GraphicVisitor& visit, const std::function<bool(in
     for (Canvas* canvas : roots) {
         DrawState state;
         state.canvas = canvas;
-        Walk(canvas->gameObject(), state, visit);
+        GameObject* parent = canvas->gameObject().parent();
+        Above above{RectTransform::SyncDown(parent)};
+        if (parent) above.scale = parent->transform().LossyScale();
+        Walk(canvas->gameObject(), state, above, visit);
     }
 }
 

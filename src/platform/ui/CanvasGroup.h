@@ -13,6 +13,12 @@ class GameObject;
 // Only an active and enabled group counts. Main thread only.
 class CanvasGroup : public Component {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::CanvasGroup;
+    using KindRoot = CanvasGroup;
+
+    CanvasGroup() : Component(KIND) {}
+    CanvasGroup(const CanvasGroup&) = default;
+
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

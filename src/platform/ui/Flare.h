@@ -9,6 +9,12 @@ namespace platform {
 // to 1). Tweens animate `brightness`. Main thread only.
 class Flare : public Component {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::Flare;
+    using KindRoot = Flare;
+
+    Flare() : Component(KIND) {}
+    Flare(const Flare&) = default;
+
     float brightness = 1.0f;
 };
 

@@ -44,6 +44,7 @@ void Graphic::OnCreate() {
 }
 
 RectTransform& Graphic::rectTransform() const {
+    if (RectTransform* rt = RectTransform::Of(transform())) return *rt;
     return *gameObject().AddComponent<RectTransform>();
 }
 
@@ -77,12 +78,18 @@ Vec2 Graphic::PixelsPerUnit() const {
     return {std::abs(scale.x), std::abs(scale.y)};
 }
 
-void Graphic::DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
-                            Color drawColor) const {
+Vec2 Graphic::PixelsPerUnit(const DrawState& state) const {
+    if (!state.placed) return PixelsPerUnit();
+    return {std::abs(state.placed->scale.x), std::abs(state.placed->scale.y)};
+}
+
+void Graphic::DrawLocalQuad(Renderer& renderer, const DrawState& state, const Texture* texture,
+                            Rect source, Rect local, Color drawColor) const {
     // Drawn by a canvas walk, so under a canvas.
     const std::array<Vec2, 4> corners = rectTransform().DrawnQuadToScreen(
         {Vec2{local.x, local.y + local.height}, Vec2{local.x + local.width, local.y + local.height},
-         Vec2{local.x + local.width, local.y}, Vec2{local.x, local.y}});
+         Vec2{local.x + local.width, local.y}, Vec2{local.x, local.y}},
+        state.placed.has_value());
     if (gathering) {
         for (const Vec2& p : corners) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) gathering->finite = false;

@@ -30,6 +30,9 @@ class Texture;
 // every IRaycastFilter component on the object.
 class Graphic : public Component {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::Graphic;
+    using KindRoot = Graphic;
+
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     bool raycastTarget = true;
     std::function<bool(Vec2 screenPoint)> hitFilter;
@@ -60,18 +63,21 @@ class Graphic : public Component {
     std::optional<Rect> DrawnBounds(Renderer& renderer, const DrawState& state);
 
   protected:
-    Graphic() = default;
+    Graphic() : Component(KIND) {}
     Graphic(const Graphic&) = default;
 
     void OnCreate() override;
 
-    // Output pixels per canvas unit of this object's rect along x and y.
+    // Output pixels per canvas unit of this object's rect along x and y
+    // (from the walk's placement in `state` when it has one).
     Vec2 PixelsPerUnit() const;
+    Vec2 PixelsPerUnit(const DrawState& state) const;
     // Draws `source` of `texture` (pixels, y down; nullptr: plain colour)
-    // onto the local-space rect `local` of this object. Only from Render: a
-    // canvas draws the object, and its placement is brought in line here.
-    void DrawLocalQuad(Renderer& renderer, const Texture* texture, Rect source, Rect local,
-                       Color color) const;
+    // onto the local-space rect `local` of this object. Only from Render
+    // with its `state`: a canvas draws the object, and its placement is
+    // brought in line here unless the walk did.
+    void DrawLocalQuad(Renderer& renderer, const DrawState& state, const Texture* texture,
+                       Rect source, Rect local, Color color) const;
 
   private:
     Color _tint{1.0f, 1.0f, 1.0f, 1.0f};

@@ -90,9 +90,9 @@ Image::Quads Image::PiecesOf(Rect r) const {
 void Image::Render(Renderer& renderer, const DrawState& state) {
     const Color c = DrawColor(state);
     if (c.a <= 0.0f) return;
-    const Quads quads = PiecesOf(rectTransform().GetRect());
+    const Quads quads = PiecesOf(state.placed ? state.placed->rect : rectTransform().GetRect());
     if (!sprite) {
-        for (const Quad& q : quads) DrawLocalQuad(renderer, nullptr, Rect{}, q.local, c);
+        for (const Quad& q : quads) DrawLocalQuad(renderer, state, nullptr, Rect{}, q.local, c);
         return;
     }
     const float naturalW = static_cast<float>(sprite->Width());
@@ -102,7 +102,7 @@ void Image::Render(Renderer& renderer, const DrawState& state) {
     // Ask for the texture at the size the texels land on screen: sliced
     // corners draw one texel per canvas unit, simple drawing stretches the
     // sprite's rect over the quad.
-    const Vec2 ppu = PixelsPerUnit();
+    const Vec2 ppu = PixelsPerUnit(state);
     float sx = ppu.x;
     float sy = ppu.y;
     if (type != Type::Sliced || quads.count == 1) {
@@ -119,7 +119,7 @@ void Image::Render(Renderer& renderer, const DrawState& state) {
     for (const Quad& q : quads) {
         const Rect source{q.texels.x * kx, (naturalH - q.texels.y - q.texels.height) * ky,
                           q.texels.width * kx, q.texels.height * ky};
-        DrawLocalQuad(renderer, texture, source, q.local, c);
+        DrawLocalQuad(renderer, state, texture, source, q.local, c);
     }
 }
 

@@ -12,6 +12,12 @@ namespace platform {
 // by intersecting. A ScrollRect puts one on its viewport. Main thread only.
 class RectMask : public Component {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::RectMask;
+    using KindRoot = RectMask;
+
+    RectMask() : Component(KIND) {}
+    RectMask(const RectMask&) = default;
+
     // The clip rect in screen pixels (y down); nullopt when the object is
     // under no canvas.
     std::optional<Rect> ScreenRect() const;

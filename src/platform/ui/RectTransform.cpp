@@ -120,14 +120,16 @@ std::optional<std::array<Vec2, 4>> RectTransform::QuadToScreen(
     return DrawnQuadToScreen(localPoints);
 }
 
-std::array<Vec2, 4> RectTransform::DrawnQuadToScreen(const std::array<Vec2, 4>& localPoints) {
-    SyncPlacement();
+std::array<Vec2, 4> RectTransform::DrawnQuadToScreen(const std::array<Vec2, 4>& localPoints,
+                                                     bool inLine) {
+    if (!inLine) SyncPlacement();
     const float height = static_cast<float>(Canvas::ScreenHeight());
+    std::array<Vec3, 4> points;
+    for (std::size_t i = 0; i < localPoints.size(); ++i)
+        points[i] = {localPoints[i].x, localPoints[i].y, 0.0f};
+    points = TransformPoints(points);
     std::array<Vec2, 4> screen;
-    for (std::size_t i = 0; i < localPoints.size(); ++i) {
-        const Vec3 world = TransformPoint({localPoints[i].x, localPoints[i].y, 0.0f});
-        screen[i] = {world.x, height - world.y};
-    }
+    for (std::size_t i = 0; i < points.size(); ++i) screen[i] = {points[i].x, height - points[i].y};
     return screen;
 }
 

@@ -74,13 +74,23 @@ class RectTransform final : public Transform {
     std::optional<std::array<Vec2, 4>> QuadToScreen(const std::array<Vec2, 4>& localPoints);
     // QuadToScreen for an object the caller knows a canvas draws (a graphic
     // while it is drawn): the same points, without looking for the canvas.
-    std::array<Vec2, 4> DrawnQuadToScreen(const std::array<Vec2, 4>& localPoints);
+    // `inLine`: the placement was brought in line already (by the walk).
+    std::array<Vec2, 4> DrawnQuadToScreen(const std::array<Vec2, 4>& localPoints,
+                                          bool inLine = false);
     // The screen point contains test for this rect.
     bool ContainsScreenPoint(Vec2 screenPoint);
 
     // Brings the local position in line with the parent's rect (see above).
     // Ancestors first, so world queries are current.
     void SyncPlacement();
+    // SyncPlacement for a walk down the tree that brought the parent in
+    // line already: `parent` is the parent's rect ({} for a parent without
+    // one). Returns this rect.
+    Rect SyncSelfIn(const Rect& parent);
+    // The rect transforms from the root down to `object`, each brought in
+    // line with its parent's rect; returns `object`'s rect ({} when it has
+    // none or is null).
+    static Rect SyncDown(GameObject* object);
 
   private:
     // The parent's rect in the parent's local space ({0,0,0,0} at a root).
@@ -93,12 +103,6 @@ class RectTransform final : public Transform {
     Rect RectIn(const Rect& parent) const;
     Vec2 ReferenceIn(const Rect& parent) const;
     void SyncSelf();
-    // SyncSelf with the parent's rect known; returns this rect.
-    Rect SyncSelfIn(const Rect& parent);
-    // The rect transforms from the root down to `object`, each brought in
-    // line with its parent's rect; returns `object`'s rect ({} when it has
-    // none or is null).
-    static Rect SyncDown(GameObject* object);
 
     Vec2 _anchorMin{0.5f, 0.5f};
     Vec2 _anchorMax{0.5f, 0.5f};

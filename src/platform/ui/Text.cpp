@@ -63,7 +63,7 @@ void Text::Render(Renderer& renderer, const DrawState& state) {
             const Rect local{origin.x + segment.x / ppu.x, origin.y - h, w, h};
             const Rect source{0.0f, 0.0f, static_cast<float>(texture->Width()),
                               static_cast<float>(texture->Height())};
-            DrawLocalQuad(renderer, texture, source, local, StyleColor(segment.style, base));
+            DrawLocalQuad(renderer, state, texture, source, local, StyleColor(segment.style, base));
         }
     }
 }

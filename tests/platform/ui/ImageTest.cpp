@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UiFixture.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Flare.h"
 #include "platform/ui/RectMask.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -89,6 +92,63 @@ TEST_F(ImageTest, AlphaMultipliesDownTheGroupsAndByAFlare) {
     EXPECT_FLOAT_EQ(alphas[0], 0.25f);
     EXPECT_FLOAT_EQ(alphas[1], 0.25f * 0.8f * 0.5f);
     EXPECT_FLOAT_EQ(platform::CanvasGroup::AlphaFor(leaf->gameObject()), 0.25f);
+}
+
+TEST_F(ImageTest, TheWalkPlacesAGraphicWhereItsOwnTransformDoes) {
+    // A stretched image under a plain object under a scaled, turned panel;
+    // the panel resized afterwards, which moves nothing below it until the
+    // placement is brought in line.
+    platform::RectTransform* panel =
+        Rect("panel", canvasObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.3f, 0.6f}, {7, -3}, {90, 40});
+    panel->SetLocalScale({1.5f, 0.75f, 1.0f});
+    panel->SetLocalRotation(30.0f);
+    platform::GameObject* plain = Object("plain", &panel->gameObject());
+    plain->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    platform::RectTransform* inner =
+        Rect("inner", &panel->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {1, 2}, {-4, -6});
+    platform::RectTransform* leaf =
+        Rect("leaf", plain, {0.2f, 0.1f}, {0.9f, 0.8f}, {0.5f, 0.5f}, {3, 1}, {2, 2});
+    Image* stretched = inner->gameObject().AddComponent<Image>();
+    Image* underPlain = leaf->gameObject().AddComponent<Image>();
+    panel->SetSizeDelta({130, 55});
+
+    std::vector<std::pair<platform::Graphic*, platform::DrawState>> walked;
+    platform::Canvas::VisitGraphics(
+        [&](platform::Graphic& g, const platform::DrawState& s) { walked.emplace_back(&g, s); });
+    ASSERT_EQ(walked.size(), 2u);
+    // The screen corners of each rect, as drawn right after the walk (which
+    // brought the placement in line), then as the transform gives them.
+    auto cornersOf = [](platform::RectTransform& rt, bool inLine) {
+        const platform::Rect r = rt.GetRect();
+        const std::array<platform::Vec2, 4> quad{platform::Vec2{r.x, r.y},
+                                                 {r.x + r.width, r.y},
+                                                 {r.x + r.width, r.y + r.height},
+                                                 {r.x, r.y + r.height}};
+        return inLine ? rt.DrawnQuadToScreen(quad, true) : *rt.QuadToScreen(quad);
+    };
+    std::vector<std::array<platform::Vec2, 4>> drawn;
+    for (const auto& entry : walked) drawn.push_back(cornersOf(entry.first->rectTransform(), true));
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+        const auto& [graphic, state] = walked[i];
+        SCOPED_TRACE(graphic->gameObject().name());
+        ASSERT_TRUE(state.placed);
+        platform::RectTransform& rt = graphic->rectTransform();
+        EXPECT_EQ(drawn[i], cornersOf(rt, false));
+        EXPECT_EQ(state.placed->rect, rt.GetRect());
+        const platform::Vec3 scale = rt.LossyScale();
+        EXPECT_EQ(state.placed->scale.x, scale.x);
+        EXPECT_EQ(state.placed->scale.y, scale.y);
+    }
+    EXPECT_EQ(walked[0].first, underPlain);
+    EXPECT_EQ(walked[1].first, stretched);
+    // Kinds: a Graphic is found as a Graphic, never as another kind of one.
+    EXPECT_EQ(stretched->gameObject().GetComponent<platform::Graphic>(), stretched);
+    EXPECT_EQ(stretched->gameObject().GetComponent<platform::CanvasGroup>(), nullptr);
+    auto* text = Object("label", canvasObject)->AddComponent<platform::Text>();
+    EXPECT_EQ(text->gameObject().GetComponent<Image>(), nullptr);
+    EXPECT_EQ(text->gameObject().GetComponent<platform::Graphic>(), text);
+    platform::GameObject* copy = inner->gameObject().Clone(canvasObject);
+    EXPECT_NE(copy->GetComponent<platform::Graphic>(), nullptr);
 }
 
 TEST_F(ImageTest, CanvasesDrawBySortOrderAndANestedCanvasWithinItsOuterOne) {
