@@ -44,6 +44,11 @@ void Transform::ToParent(Vec3* points, std::size_t count) const {
         c = std::cos(a);
         s = std::sin(a);
     }
+    if (!rotated && _localScale == Vec3{1.0f, 1.0f, 1.0f}) {
+        // Most objects only move their children; scaling by one is exact.
+        for (std::size_t i = 0; i < count; ++i) points[i] = _localPosition + points[i];
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const Vec3 v{points[i].x * _localScale.x, points[i].y * _localScale.y,
                      points[i].z * _localScale.z};
