@@ -65,6 +65,9 @@ class GameObject {
     // ---- activation ----
     void SetActive(bool active);
     bool activeSelf() const { return _activeSelf; }
+    // activeInHierarchy for an object whose parent is known to be active in
+    // hierarchy (a walk down the tree), without going up again.
+    bool ActiveBelowActiveParent() const { return _activeSelf && !_dying; }
     // Active itself, under active ancestors, and not being destroyed.
     bool activeInHierarchy() const;
 

@@ -295,9 +295,10 @@ struct Above {
     Vec3 scale{1.0f, 1.0f, 1.0f};
 };
 
+// `object` is a root canvas's object or the child of an object walked.
 void Walk(GameObject& object, DrawState state, const Above& above,
           const Canvas::GraphicVisitor& visit) {
-    if (!object.activeInHierarchy()) return;
+    if (!object.ActiveBelowActiveParent()) return;
     const Vec3 local = object.transform().LocalScale();
     Above here{{}, {above.scale.x * local.x, above.scale.y * local.y, above.scale.z * local.z}};
     state.placed.reset();
@@ -424,6 +425,7 @@ void Canvas::VisitRoots(const GraphicVisitor& visit, const std::function<bool(in
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* canvas : roots) {
+        if (!canvas->gameObject().activeInHierarchy()) continue;
         DrawState state;
         state.canvas = canvas;
         GameObject* parent = canvas->gameObject().parent();
