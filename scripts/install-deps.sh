@@ -10,6 +10,7 @@ PACKAGES=(
     libsndfile1-dev librubberband-dev libmp3lame-dev libpugixml-dev
     xdg-utils  # xdg-open and xdg-email: the share chooser opens the folder and a mail with them
     lame  # the encoder's own command line: the recording benchmark compares with it
+    desktop-file-utils  # desktop-file-validate: the install test checks the desktop entry
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/app/Resources.h"
 #include "platform/backend/CommandLine.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/backend/sdl/SdlApp.h"
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
     const CommandLine& options = *parsed.line;
     if (options.help) {
         std::fputs(CommandLine::USAGE, stdout);
+        std::printf("assets: %s\n", Resources::Root().c_str());
+        return 0;
+    }
+    if (options.version) {
+        std::puts("fretline " FRETLINE_VERSION);
         return 0;
     }
     scenes::RegisterAll();

@@ -247,6 +247,10 @@ int SongTool::Parse(const std::vector<std::string>& args, Options& options, std:
 
 int SongTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool progress) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << USAGE;
+        return out ? CODE_OK : CODE_FAILURE;
+    }
     Options options;
     std::string error;
     if (const int code = Parse(args, options, error); code != CODE_OK) {

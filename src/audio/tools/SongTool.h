@@ -53,7 +53,8 @@ class SongTool {
         "usage: fretline-tool song FILE.mid [--instrument acoustic|bass|electro|rock]\n"
         "                          [--rate HZ] [--tempo-offset F]\n"
         "       fretline-tool render FILE.mid -o OUT.wav|OUT.mp3 [--instrument ...]\n"
-        "                          [--rate HZ] [--tempo-offset F]\n";
+        "                          [--rate HZ] [--tempo-offset F]\n"
+        "       fretline-tool --help | --version\n";
 
     struct Options {
         std::string command;

@@ -33,9 +33,12 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         }
         if (seen[name]) return fail("option '" + name + "' is given twice");
         seen[name] = true;
-        if (name == "--help" || name == "-h" || name == "--headless") {
+        if (name == "--help" || name == "-h" || name == "--version" || name == "--headless") {
             if (value) return fail("option '" + name + "' takes no value");
-            (name == "--headless" ? line.headless : line.help) = true;
+            bool& flag = name == "--headless"  ? line.headless
+                         : name == "--version" ? line.version
+                                               : line.help;
+            flag = true;
             continue;
         }
         auto option = valued.find(name);
@@ -47,7 +50,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
         if (value->empty()) return fail("option '" + name + "' needs a value");
         option->second(*value);
     }
-    if (line.help) return Result{line, ""};
+    if (line.help || line.version) return Result{line, ""};
     if (line.headless && line.script.empty()) return fail("--headless needs --script FILE");
     if (!line.headless) {
         for (const char* only : {"--script", "--audio-out", "--screenshot-dir"})

@@ -16,6 +16,7 @@ namespace platform {
 // Each option once; a value may also follow an '=' (--lang=ru).
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::filesystem::path script;
     std::filesystem::path dataDir;
@@ -25,6 +26,7 @@ struct CommandLine {
 
     static constexpr const char* USAGE =
         "usage: fretline [--data-dir DIR] [--lang CODE]\n"
+        "       fretline --help | --version\n"
         "       fretline --headless --script FILE [--data-dir DIR] [--lang CODE]\n"
         "                [--audio-out FILE.wav] [--screenshot-dir DIR]\n";
 

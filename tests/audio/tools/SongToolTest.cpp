@@ -86,6 +86,7 @@ TEST_F(SongToolTest, ExitCodes) {
         {{"song", junk.string()}, 2, "junk.mid: not a MIDI file"},
         {{"render", junk.string(), "-o", (dir / "x.wav").string()}, 2, "junk.mid"},
         {{}, 1, "no command"},
+        {{"--help", "song"}, 1, "unknown command"},
         {{"play", song.string()}, 1, "unknown command"},
         {{"song", song.string(), "--instrument", "banjo"}, 1, "banjo"},
         {{"song", song.string(), "--rate", "0"}, 2, "--rate"},
@@ -101,6 +102,8 @@ TEST_F(SongToolTest, ExitCodes) {
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
         }
     }
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_EQ(out.str(), SongTool::USAGE);
 }
 
 TEST_F(SongToolTest, RenderPlaysTheSongThroughTheMixerIntoAWav) {
@@ -137,6 +140,15 @@ TEST_F(SongToolTest, RenderPlaysTheSongThroughTheMixerIntoAWav) {
     EXPECT_NEAR(data[2 * 100], 0.0f, 1e-3);
     EXPECT_NEAR(data[2 * 1000], 0.25f, 1e-3);  // the second note, on its frame
     EXPECT_NEAR(data[2 * 999], 0.0f, 1e-3);
+
+    // The progress line only when asked for (a terminal): it ends whole.
+    std::ostringstream quiet;
+    std::ostringstream shown;
+    ASSERT_EQ(SongTool::Run({"render", song.string(), "-o", wav.string()}, out, quiet, false), 0);
+    ASSERT_EQ(SongTool::Run({"render", song.string(), "-o", wav.string()}, out, shown, true), 0);
+    EXPECT_EQ(quiet.str(), "");
+    EXPECT_NE(shown.str().find("100%"), std::string::npos) << shown.str();
+    EXPECT_EQ(shown.str().back(), '\n');
 
     const fs::path mp3 = dir / "out.mp3";
     ASSERT_EQ(Run({"render", song.string(), "-o", mp3.string(), "--tempo-offset", "-0.5"}), 0)

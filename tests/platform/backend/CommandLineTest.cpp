@@ -23,6 +23,14 @@ TEST(CommandLineTest, ReadsTheHeadlessRunAndTheWindowedGame) {
     EXPECT_FALSE(game.line->headless);
     EXPECT_EQ(game.line->language, "en");
     EXPECT_TRUE(CommandLine::Parse({}).line.has_value());
+
+    // Asking for help or the version runs nothing, whatever else is given.
+    for (const char* ask : {"--help", "-h", "--version"}) {
+        auto asked = CommandLine::Parse({ask, "--headless"});
+        ASSERT_TRUE(asked.line) << ask << ": " << asked.error;
+        EXPECT_EQ(asked.line->help, std::string(ask) != "--version");
+        EXPECT_EQ(asked.line->version, std::string(ask) == "--version");
+    }
 }
 
 TEST(CommandLineTest, RefusesWhatItCannotRun) {
@@ -38,6 +46,7 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {{"--script", "a.txt"}, "--script is for --headless runs"},
         {{"--lang", "ru", "--lang", "en"}, "given twice"},
         {{"--headless=yes", "--script", "a"}, "takes no value"},
+        {{"--version=2"}, "takes no value"},
         {{"--f\x1b[2J\x01"}, "unknown option '--f\\x1b[2J\\x01'"},
         {{"--" + std::string(5 << 20, 'x')}, "unknown option '--xxx"},
     };
