@@ -53,7 +53,7 @@ TEST_F(ShippedCatalog, HasTheListsOfTheMelodyMode) {
         std::size_t free;
         std::size_t backed;  // the Song mode's, with a backing clip
     };
-    for (const Expected& expected : {Expected{"guitar", tracks.guitarTracks, 18, 6, 2},
+    for (const Expected& expected : {Expected{"guitar", tracks.guitarTracks, 24, 6, 8},
                                      Expected{"bass", tracks.bassTracks, 7, 1, 0}}) {
         SCOPED_TRACE(expected.list);
         EXPECT_EQ(expected.tracks.size(), expected.size);

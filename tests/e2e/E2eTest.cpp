@@ -665,7 +665,9 @@ TEST_F(GameScriptThreaded, TheSongModeOnTheGuitarListsTheTracksWithABacking) {
         EXPECT_NE(item->track->clip, nullptr) << item->track->name;
         names.push_back(item->track->name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Boogie in E", "Twelve Bar Rock"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Boogie in E", "Twelve Bar Rock", "Blues in A",
+                                               "Blues band", "Rock-n-roll", "Riffs 2",
+                                               "Lessons Rock Rhythms", "Lesson A Minor Blues"}));
     ASSERT_NE(Guitar::GameManager::track.Value(), nullptr);
     EXPECT_NE(Guitar::GameManager::track.Value()->clip, nullptr);
 }
