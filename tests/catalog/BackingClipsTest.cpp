@@ -98,6 +98,11 @@ TEST_F(BackingClips, EveryClipLastsAsLongAsItsSongAndStartsWithTheBand) {
             std::string error;
             std::optional<platform::SongFile> band = Midi::MIDIPlayer::GetMidi(*bytes, &error);
             ASSERT_TRUE(band) << bandAsset << ": " << error;
+            // Rendered at the song's own tempo.
+            const std::optional<platform::SongFile> song = Midi::MIDIPlayer::GetMidi(track->ta);
+            ASSERT_TRUE(song);
+            EXPECT_EQ(platform::SmfReader::FirstTempo(*band),
+                      platform::SmfReader::FirstTempo(*song));
             bool otherFirst = false;
             const std::optional<double> drum = FirstDrum(std::move(*band), otherFirst);
             ASSERT_TRUE(drum) << bandAsset << " has no drum note";
