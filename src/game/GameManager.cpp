@@ -1,5 +1,7 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <string>
@@ -8,10 +10,12 @@
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
 #include "catalog/RxPopup.h"
+#include "catalog/Settings.h"
 #include "catalog/Tracklist.h"
 #include "catalog/XPrefs.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/media/SongFile.h"
 #include "platform/ui/Image.h"
 #include "recording/Recorder.h"
@@ -55,6 +59,7 @@ void GameManager::OnCreate() {
     if (ui) ui->init();
     if (rxPopup) rxPopup->init();
     catalog::XPrefs::Init();
+    catalog::Settings::Load();
 }
 
 void GameManager::OnDestroy() {
@@ -87,6 +92,23 @@ void GameManager::OnFirstActive() {
                     .Subscribe([] { recording::Recorder::Cancel(); }));
     // 5. Entering the game screen.
     _wiring.Add(onPlay.Subscribe([] { guitar.Set(Guitar::Acoustic); }));
+    // 6. The interface's volume: the setting, except while a recording
+    // keeps the interface silent.
+    _wiring.Add(catalog::Settings::uiVolume.AsStream()
+                    .CombineLatest(recording::Recorder::state.AsStream(),
+                                   [](float volume, recording::Recorder::State s) {
+                                       return std::make_pair(volume, s);
+                                   })
+                    .Subscribe([](const std::pair<float, recording::Recorder::State>& now) {
+                        if (now.second == recording::Recorder::State::Rec) return;
+                        platform::AudioMixer::Main().SetFloat("Ui", UiDecibels(now.first));
+                    }));
+}
+
+float GameManager::UiDecibels(float volume) {
+    constexpr float FLOOR = platform::AudioMixer::SILENT_DB;
+    if (!(volume > 0.0f)) return FLOOR;
+    return std::max(FLOOR, 20.0f * std::log10(std::min(volume, 1.0f)));
 }
 
 void GameManager::SwitchInstrument(Guitar previous, Guitar current) {

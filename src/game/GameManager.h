@@ -52,10 +52,15 @@ class GameManager : public platform::Component, public GameState {
     GameManager() = default;
     ~GameManager() override;
 
+    // The mixer's "Ui" level (decibels) for an interface volume 0 … 1: 0 dB
+    // at 1, 20·log10 below, silence at 0.
+    static float UiDecibels(float volume);
+
   protected:
     // Display settings (the screen never sleeps, 60 frames a second),
     // `instance`, ui->init(), rxPopup->init(), then the first-run setup of
-    // the stored keys (XPrefs::Init), before anything reads a lock.
+    // the stored keys (XPrefs::Init), before anything reads a lock, and the
+    // player's settings from the store.
     void OnCreate() override;
     // The wiring of the hub's own values, for the hub's life, in this order:
     //   1. instrument (previous, current), starting from (Acoustic, current):
@@ -71,7 +76,9 @@ class GameManager : public platform::Component, public GameState {
     //      output rate) and `loaded` set with a forced notification;
     //   4. the track list opening, an instrument change on the game screen
     //      and leaving the game screen each cancel a recording;
-    //   5. entering the game screen sets `guitar` to Acoustic.
+    //   5. entering the game screen sets `guitar` to Acoustic;
+    //   6. the interface volume setting sets the main mixer's "Ui" level,
+    //      except while recording (the recorder keeps it silent then).
     // A track that cannot be parsed or timed is logged once, naming it,
     // and the previous song stays; an instrument without a bank in
     // `soundList` is logged once and the active bank stays.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "catalog/Settings.h"
 #include "game/String.h"
 #include "platform/scene/CloneMap.h"
 #include "platform/scene/GameObject.h"
@@ -74,7 +75,11 @@ void Strings::Layout(std::function<void()> action) {
         if (view) view->StopShake();
     }
     platform::VerticalLayoutGroup* group = vgl();
-    if (group) group->SetEnabled(true);
+    if (group) {
+        // Left-handed, the lowest string is at the bottom.
+        group->reverseArrangement = catalog::Settings::leftHanded.Value();
+        group->SetEnabled(true);
+    }
     if (instance && instance->StartRoutine(instance->LayoutAtEndOfFrame(action)).IsRunning()) {
         return;
     }

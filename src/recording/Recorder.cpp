@@ -133,7 +133,6 @@ void Recorder::OnCreate() {
 void Recorder::OnFirstActive() {
     _mixer = mixer ? mixer : &platform::AudioMixer::Main();
     _sampleRate = _mixer->OutputSampleRate();
-    if (!_mixer->GetFloat("Ui", &_normalUi)) _normalUi = 0.0f;
     _tap = _mixer->AddTap(
         [](const float* buffer, int frames, int channels) { Capture(buffer, frames, channels); });
     _subscriptions.Add(state.Subscribe([this](State s) { Enter(s); }));
@@ -158,7 +157,16 @@ void Recorder::Release() {
 }
 
 void Recorder::Enter(State s) {
-    _mixer->SetFloat("Ui", s == State::Rec ? platform::AudioMixer::SILENT_DB : _normalUi);
+    // The interface is silent while recording, at the level it had before
+    // once the take ends.
+    if (s == State::Rec) {
+        if (!_silenced && !_mixer->GetFloat("Ui", &_normalUi)) _normalUi = 0.0f;
+        _silenced = true;
+        _mixer->SetFloat("Ui", platform::AudioMixer::SILENT_DB);
+    } else if (_silenced) {
+        _silenced = false;
+        _mixer->SetFloat("Ui", _normalUi);
+    }
     switch (s) {
         case State::Rec:
             StartRecording();

@@ -114,7 +114,8 @@ class Recorder : public platform::Component {
 
     platform::AudioMixer* _mixer = nullptr;
     int _tap = -1;
-    float _normalUi = 0.0f;
+    float _normalUi = 0.0f;  // the "Ui" level before the take
+    bool _silenced = false;  // the take has set "Ui" to silence
     int _sampleRate = 0;
     bool _capturing = false;  // a WAV file is being captured (main thread)
     std::shared_ptr<Job> _job;

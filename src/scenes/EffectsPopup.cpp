@@ -34,23 +34,14 @@ namespace {
 using namespace platform;
 
 constexpr float PANEL_X = 340, PANEL_Y = 130, PANEL_W = 600, PANEL_H = 400;
-constexpr float ROW_W = 520, ROW_H = 56, ROW_GAP = 32;
+constexpr float ROW_GAP = 32;
 constexpr float SLIDERS_Y = 100, SLIDERS_H = 280;
 constexpr float LABEL_W = 170;
 constexpr float TRACK_X = 190, TRACK_W = 310, TRACK_H = 24;
 constexpr float KNOB = 48;
 
-struct SliderRow {
-    const char* name;
-    const char* label;
-    const char* labelRu;
-    float min;
-    float max;
-    float value;
-};
+}  // namespace
 
-// One slider with its label on the left, as one object: hiding the slider
-// hides its label too.
 Slider* AddSliderRow(Scene& scene, GameObject* sliders, const SliderRow& row,
                      std::function<void(float)> action) {
     GameObject* object = Place(scene, row.name, sliders, 0, 0, ROW_W, ROW_H);
@@ -88,8 +79,6 @@ Slider* AddSliderRow(Scene& scene, GameObject* sliders, const SliderRow& row,
     slider->onValueChanged.AddConfigured(std::move(action));
     return slider;
 }
-
-}  // namespace
 
 GameObject* ClosablePanel(GameParts& parts, CanvasGroup* popup, PanelRect rect, const char* title,
                           const char* titleRu) {

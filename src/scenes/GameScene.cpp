@@ -182,9 +182,11 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
     BuildTracklistPopup(parts);
     BuildSharePopup(parts);
     BuildConfirmPopup(parts);
+    BuildSettingsPopup(parts);
     auto* blur = parts.popups->AddComponent<ui::Blur>();
     blur->popups = {&parts.effects->gameObject(), &parts.tracklist->gameObject(),
-                    &parts.share->gameObject(), &parts.confirm->gameObject()};
+                    &parts.share->gameObject(), &parts.confirm->gameObject(),
+                    &parts.settings->gameObject()};
     blur->popupCanvas = parts.popups->GetComponent<Canvas>();
     BuildMenu(parts);
     BuildChoose(parts);

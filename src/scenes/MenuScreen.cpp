@@ -10,6 +10,7 @@
 //   Canvas/Menu/PlayNow             → UI.btnPlay               360 × 96 at y 430
 //   Canvas/Menu/MoreGames           → UI.btnMoreGames          300 × 64 at y 550
 //   Canvas/Menu/Policy              → UI.btnPolicy             bottom left, y 592–648
+//   Canvas/Menu/Settings            opens Popups/Settings      bottom right, y 592–648
 //   Intro                           the intro's strings and sound (a root object, so
 //                                   that leaving the menu fades the sound, not cuts it)
 //
@@ -22,12 +23,14 @@
 #include <string>
 
 #include "localization/LanguageController.h"
+#include "localization/LocalizeText.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/CanvasGroup.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/ScreenParts.h"
 #include "ui/IntroStrings.h"
+#include "ui/PopupManager.h"
 #include "ui/UI.h"
 #include "ui/tween/DelayTween.h"
 
@@ -146,9 +149,20 @@ void BuildMenu(GameParts& parts) {
               [ui] { ui->btnPolicy(); });
     ui->policyText = AddLabel(policy, POLICY_CAPTION, {.size = 20});
 
+    GameObject* settings = Place(scene, "Settings", menu, 1280 - 24 - 240, 592, 240, 56);
+    ui::PopupManager* popups = parts.popupManager;
+    CanvasGroup* settingsPopup = parts.settings;
+    AddButton(settings, AddImage(settings, "images/ui/button-dark", BUTTON_BORDER),
+              [popups, settingsPopup] { popups->Show(settingsPopup); });
+    AddLabel(settings, "Settings", {.size = 20})
+        ->gameObject()
+        .AddComponent<localization::LocalizeText>()
+        ->ru = "Настройки";
+
     ButtonEntrance(playNow, 0.1f);
     ButtonEntrance(moreGames, 0.2f);
     ButtonEntrance(policy, 0.3f);
+    ButtonEntrance(settings, 0.3f);
 }
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "audio/MIDIPlayer.h"
 #include "catalog/RxPopup.h"
+#include "catalog/Settings.h"
 #include "catalog/Tracklist.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
@@ -40,6 +41,7 @@ void ResetRunState() {
     recording::Share::ResetRunState();
     catalog::Tracklist::ResetRunState();
     catalog::RxPopup::ResetRunState();
+    catalog::Settings::ResetRunState();
     ui::UI::ResetRunState();
     ui::FX::ResetRunState();
     ui::PitchCorrector::ResetRunState();

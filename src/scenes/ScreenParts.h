@@ -3,12 +3,15 @@
 // Internal to src/scenes/. main thread
 #pragma once
 
+#include <functional>
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
 class CanvasGroup;
 class Image;
+class Slider;
 }  // namespace platform
 
 namespace ui {
@@ -44,6 +47,8 @@ struct GameParts {
     catalog::RxPopup* confirm = nullptr;
     // Set by the share chooser.
     platform::CanvasGroup* share = nullptr;
+    // Set by the settings popup.
+    platform::CanvasGroup* settings = nullptr;
 };
 
 // A popup's shade (a tap closes the popup), its panel at `rect` with the
@@ -55,12 +60,28 @@ struct PanelRect {
 platform::GameObject* ClosablePanel(GameParts& parts, platform::CanvasGroup* popup, PanelRect rect,
                                     const char* title, const char* titleRu);
 
+// A popup's row of a label (`labelRu` on a Russian system) and a slider
+// from `min` to `max` starting at `value`, ROW_W × ROW_H, as one object
+// named `name` under `rows`: hiding the slider hides its label too.
+struct SliderRow {
+    const char* name;
+    const char* label;
+    const char* labelRu;
+    float min;
+    float max;
+    float value;
+};
+inline constexpr float ROW_W = 520, ROW_H = 56;
+platform::Slider* AddSliderRow(platform::Scene& scene, platform::GameObject* rows,
+                               const SliderRow& row, std::function<void(float)> action);
+
 // Each builds its part of the scene and fills in its fields of `parts`, in
 // this order.
 void BuildEffectsPopup(GameParts& parts);
 void BuildTracklistPopup(GameParts& parts);
 void BuildConfirmPopup(GameParts& parts);
 void BuildSharePopup(GameParts& parts);
+void BuildSettingsPopup(GameParts& parts);
 void BuildMenu(GameParts& parts);
 void BuildChoose(GameParts& parts);
 void BuildGameScreen(GameParts& parts);

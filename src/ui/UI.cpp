@@ -72,6 +72,8 @@ void UI::BackKey() {
     platform::CanvasGroup* shown = Shown();
     if (IsActive(fxPopup)) {
         fxPopup->SetActive(false);
+    } else if (IsActive(settingsPopup)) {
+        settingsPopup->SetActive(false);
     } else if (Shell::closePopup && Shell::closePopup()) {
         // The confirm popup was showing; it is fading out.
     } else if (Shell::closeTracklist && Shell::closeTracklist()) {

@@ -17,7 +17,7 @@
 // `chords` and hides `play`; Melody and Song2 (and Song) the reverse.
 //
 // The back key, in the frame it goes down; the first row that matches acts:
-//   1. `fxPopup` is active           → deactivate it
+//   1. `fxPopup` or `settingsPopup` is active → deactivate it
 //   2. the confirm popup is active   → RxPopup::instance->Close()
 //      (asked through Shell::closePopup, which the popup registers)
 //   3. the track list is active      → Tracklist::instance->Close()
@@ -85,6 +85,8 @@ class UI : public platform::Component {
     platform::GameObject* play = nullptr;
     // The effects panel; the back key closes it first.
     platform::GameObject* fxPopup = nullptr;
+    // The settings popup over the menu; the back key closes it too.
+    platform::GameObject* settingsPopup = nullptr;
     // The caption of the privacy-policy button.
     platform::Text* policyText = nullptr;
     std::string urlMoreGames;

@@ -679,6 +679,22 @@ TEST_F(GameScriptThreaded, TheSongModeOnTheGuitarListsTheTracksWithABacking) {
 // run's second back key quits from the menu. Counted changes: three trips
 // menu → choose → game/menu, the second cut short by the back key, and the
 // last two back to the menu.
+// Left-handed (switched on in the menu's settings): the string at the
+// bottom of the game screen is the lowest, string 0, which sounds E2 in the
+// chord e; right-handed the bottom string would sound E4, two octaves up.
+TEST_F(GameScriptThreaded, LeftHandedTheLowestStringIsAtTheBottomAndSoundsThere) {
+    ASSERT_EQ(Run("left_handed.script", true), 0) << printed;
+    const Audio audio = ReadWav(wav());
+    // Silent from the chord button's click to the pluck.
+    std::size_t onset = audio.FromEnd(1.75);
+    while (onset < audio.left.size() && std::abs(audio.left[onset]) < 0.02f) ++onset;
+    ASSERT_LT(onset, audio.FromEnd(1.0)) << "the pluck is not heard";
+    // E2, or E3 where its weak fundamental (in the samples) loses to its
+    // second partial; E4 on a right-handed layout.
+    const double pitch = PitchOfOnset(audio, onset, RATE / 2);
+    EXPECT_TRUE(std::abs(pitch - 40.0) < 0.5 || std::abs(pitch - 52.0) < 0.5) << pitch;
+}
+
 TEST_F(GameScriptThreaded, PressesDuringACrossfadeActOnTheIncomingScreen) {
     EXPECT_EQ(Run("crossfade_back.script"), 0) << printed;
     EXPECT_TRUE(platform::Application::QuitRequested());

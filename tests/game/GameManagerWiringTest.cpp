@@ -14,10 +14,12 @@
 #include "audio/MIDIPlayer.h"
 #include "audio/SongBytes.h"
 #include "audio/Sound.h"
+#include "catalog/Settings.h"
 #include "catalog/Tracklist.h"
 #include "game/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/backend/MainLoop.h"
 #include "platform/render/Sprite.h"
 #include "platform/rx/ThreadPool.h"
@@ -187,6 +189,30 @@ TEST_F(GameManagerWiringTest, EnteringTheGameScreenResetsTheInstrumentToAcoustic
     EXPECT_EQ(GameManager::guitar.Value(), Instrument::Acoustic);
     EXPECT_EQ(Midi::MIDIPlayer::inst.load(), BankOf(Instrument::Acoustic));
     EXPECT_EQ(background->sprite, BankOf(Instrument::Acoustic)->casual);
+}
+
+TEST_F(GameManagerWiringTest, TheInterfaceVolumeSetsTheUiLevelExceptWhileRecording) {
+    platform::AudioMixer& main = platform::AudioMixer::Main();
+    const auto ui = [&main] {
+        float db = 1.0f;
+        EXPECT_TRUE(main.GetFloat("Ui", &db));
+        return db;
+    };
+    Start();
+    EXPECT_EQ(ui(), 0.0f);  // the stored setting: none, full volume
+    catalog::Settings::uiVolume.Set(0.5f);
+    EXPECT_NEAR(ui(), -6.0206f, 1e-3f);
+    // A take keeps the interface silent; a change meanwhile waits for its end.
+    Recorder::state.Set(Recorder::State::Rec);
+    main.SetFloat("Ui", platform::AudioMixer::SILENT_DB);
+    catalog::Settings::uiVolume.Set(0.25f);
+    EXPECT_EQ(ui(), platform::AudioMixer::SILENT_DB);
+    Recorder::state.Set(Recorder::State::Idle);
+    EXPECT_NEAR(ui(), -12.0412f, 1e-3f);
+    catalog::Settings::uiVolume.Set(0.0f);
+    EXPECT_EQ(ui(), platform::AudioMixer::SILENT_DB);
+    catalog::Settings::uiVolume.Set(1.0f);
+    EXPECT_EQ(ui(), 0.0f);
 }
 
 TEST_F(GameManagerWiringTest, AnInstrumentWithoutABankIsLoggedOnceAndTheActiveBankStays) {

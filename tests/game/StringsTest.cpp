@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "catalog/Settings.h"
 #include "game/StringsRig.h"
 #include "platform/tween/TweenManager.h"
 
@@ -55,6 +56,36 @@ TEST_F(StringsTest, SlidingAcrossAllSixStringsTapsEachOnceInTheOrderEntered) {
         EXPECT_EQ(taps, c.expected);
         Frame();
     }
+}
+
+TEST_F(StringsTest, LeftHandedTheLowestStringIsAtTheBottomAndSoundsThere) {
+    std::array<float, 6> rightHanded{};
+    for (std::size_t i = 0; i < 6; ++i) rightHanded[i] = views[i]->origin.y;
+    catalog::Settings::leftHanded.Set(true);
+    Strings::Layout();
+    Frame();
+    // The same six places, in the other order.
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(views[i]->origin.y, rightHanded[5 - i]);
+        EXPECT_EQ(views[i]->origin, views[i]->transform().LocalPosition());
+    }
+    const platform::Vec2 top{500, AREA_TOP + 5};
+    const platform::Vec2 bottom{500, AREA_TOP + 5 * (VIEW_HEIGHT + Strings::SPACING) + 75};
+    Slide(0, top, bottom);
+    EXPECT_EQ(taps, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    Frame();
+
+    // And back, with the bass's four strings as well.
+    catalog::Settings::leftHanded.Set(false);
+    GameManager::guitar.Set(GameManager::Guitar::Bass);
+    Frame();
+    EXPECT_LT(views[0]->origin.y, views[3]->origin.y);
+    catalog::Settings::leftHanded.Set(true);
+    Strings::Layout();
+    Frame();
+    EXPECT_GT(views[0]->origin.y, views[3]->origin.y);
+    catalog::Settings::leftHanded.Set(false);
 }
 
 TEST_F(StringsTest, TheMouseStrumsOnlyWithItsButtonHeld) {

@@ -1,5 +1,6 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/scene/GameObject.h"
@@ -25,6 +26,7 @@ void VerticalLayoutGroup::LayoutNow() {
         if (auto* rt = dynamic_cast<RectTransform*>(&child->transform())) children.push_back(rt);
     }
     if (children.empty()) return;
+    if (reverseArrangement) std::reverse(children.begin(), children.end());
 
     const Rect area = group->GetRect();
     const AnchorFractions align = FractionsOf(childAlignment);

@@ -33,6 +33,8 @@ class VerticalLayoutGroup : public Component {
     bool childControlHeight = false;
     bool childForceExpandWidth = true;
     bool childForceExpandHeight = true;
+    // The children from the bottom up instead (the last child on top).
+    bool reverseArrangement = false;
 
     void LayoutNow();
 
