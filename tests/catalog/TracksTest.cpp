@@ -51,23 +51,29 @@ TEST_F(ShippedCatalog, HasTheListsOfTheMelodyMode) {
         const TrackList& tracks;
         std::size_t size;
         std::size_t free;
+        std::size_t backed;  // the Song mode's, with a backing clip
     };
-    for (const Expected& expected : {Expected{"guitar", tracks.guitarTracks, 16, 4},
-                                     Expected{"bass", tracks.bassTracks, 7, 1}}) {
+    for (const Expected& expected : {Expected{"guitar", tracks.guitarTracks, 24, 6, 8},
+                                     Expected{"bass", tracks.bassTracks, 7, 1, 0}}) {
         SCOPED_TRACE(expected.list);
         EXPECT_EQ(expected.tracks.size(), expected.size);
         std::size_t free = 0;
+        std::size_t backed = 0;
         std::set<int> indexes;
         for (const std::shared_ptr<Track>& track : expected.tracks) {
             SCOPED_TRACE(track->name);
             free += track->unlocked ? 1 : 0;
             EXPECT_TRUE(indexes.insert(track->index).second) << "index " << track->index;
-            EXPECT_EQ(track->clip, nullptr);
+            if (track->clip) {
+                ++backed;
+                EXPECT_EQ(track->clip->loadState(), platform::AudioClip::LoadState::Unloaded);
+            }
             if (!track->unlocked) {
                 EXPECT_EQ(trackKeys.count(catalog::XPrefs::TRACK_PREFIX + track->lockKey), 1u);
             }
         }
         EXPECT_EQ(free, expected.free);
+        EXPECT_EQ(backed, expected.backed);
     }
     std::set<std::string> bassLocked;
     for (const std::shared_ptr<Track>& track : tracks.bassTracks)

@@ -654,18 +654,22 @@ TEST_F(MelodyScriptThreaded, ThePlayButtonPlaysTheSongByItselfAtTheSlidersTempo)
 }
 
 // The Song mode on the guitar after the Melody mode had a song loaded: the
-// track list opens with no row (no guitar track has a backing clip yet) and
-// selects no track, the play button plays nothing, and the way back to the
-// menu works.
-TEST_F(GameScriptThreaded, TheSongModeOnTheGuitarOpensAnEmptyListAndPlaysNothing) {
-    ASSERT_EQ(Run("song_mode_empty.script", true), 0) << printed;
+// track list opens with the guitar tracks that have a backing clip, and
+// only those, and selects one of them; the way back to the menu works.
+TEST_F(GameScriptThreaded, TheSongModeOnTheGuitarListsTheTracksWithABacking) {
+    ASSERT_EQ(Run("song_mode_list.script", true), 0) << printed;
     ASSERT_NE(catalog::Tracklist::instance, nullptr);
-    EXPECT_TRUE(catalog::Tracklist::instance->melodyItemList.empty());
-    EXPECT_EQ(Guitar::GameManager::track.Value(), nullptr);
-    // From 0.3 s after the play button (its click) to the back button.
-    const Audio audio = ReadWav(wav());
-    const double back = 0.5 + 2.0 / 60;
-    EXPECT_LT(Rms(audio, audio.FromEnd(back + 1.2), RATE), 1e-4) << "the play button sounds";
+    std::vector<std::string> names;
+    for (const catalog::MelodyItem* item : catalog::Tracklist::instance->melodyItemList) {
+        ASSERT_NE(item->track, nullptr);
+        EXPECT_NE(item->track->clip, nullptr) << item->track->name;
+        names.push_back(item->track->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Boogie in E", "Twelve Bar Rock", "Blues in A",
+                                               "Blues band", "Rock-n-roll", "Riffs 2",
+                                               "Lessons Rock Rhythms", "Lesson A Minor Blues"}));
+    ASSERT_NE(Guitar::GameManager::track.Value(), nullptr);
+    EXPECT_NE(Guitar::GameManager::track.Value()->clip, nullptr);
 }
 
 // ---- presses during a crossfade ----

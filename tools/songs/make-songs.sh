@@ -17,35 +17,17 @@ if [ "$#" -eq 0 ]; then
     set -- "$top"/assets/songs/*.abc
 fi
 
+. "$top/tools/songs/score-check.sh"
+
 status=0
 for score in "$@"; do
-    if [ ! -f "$score" ]; then
-        echo "make-songs: $score: no such score" >&2
-        status=2
-        continue
-    fi
-    # abc2abc checks every bar's length against the metre (a pickup bar
-    # excepted); abc2midi itself does not.
-    bars=$(abc2abc "$score" 2>&1 | grep '%Error' || true)
-    if [ -n "$bars" ]; then
-        printf '%s\n' "$bars" >&2
-        echo "make-songs: $score: a bar does not fit the metre" >&2
-        status=1
-        continue
-    fi
+    check_score make-songs "$score" || { status=$?; continue; }
     out="${score%.abc}.mid"
     tmp="$out.tmp"
-    # -NGUI: the scores are melody lines; a chord symbol must not add an
-    # accompaniment. abc2midi reports faults on stdout with exit code 0, so
-    # its messages are kept and any "Error" or "Warning" fails the score.
-    if ! log=$(abc2midi "$score" 1 -NGUI -o "$tmp" 2>&1) ||
-        printf '%s\n' "$log" | grep -q -e 'Error' -e 'Warning' || [ ! -s "$tmp" ]; then
-        printf '%s\n' "$log" >&2
-        echo "make-songs: $score: abc2midi failed" >&2
-        rm -f "$tmp"
+    write_midi make-songs "$score" "$tmp" || {
         status=1
         continue
-    fi
+    }
     # abc2midi starts a tune a tick late; the song must start on its first
     # note.
     if ! python3 "$top/tools/songs/trim-lead.py" "$tmp"; then
