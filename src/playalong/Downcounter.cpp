@@ -54,7 +54,7 @@ void Downcounter::OnCreate() {
     instance = this;
     _onPlay = GS::onPlay.Subscribe([] { tutorialShown = false; });
     gameObject().SetActive(false);
-    if (tutorial) tutorial->gameObject().SetActive(false);
+    if (platform::GameObject* hint = HintView()) hint->SetActive(false);
     _scene = GS::scene.Subscribe([this](GS::Scene s) {
         if (s != GS::Scene::Play) gameObject().SetActive(false);
     });
@@ -119,13 +119,18 @@ platform::Routine Downcounter::Count() {
     gameObject().SetActive(false);
 }
 
+platform::GameObject* Downcounter::HintView() const {
+    if (tutorialView) return tutorialView;
+    return tutorial ? &tutorial->gameObject() : nullptr;
+}
+
 void Downcounter::ShowHint() {
     tutorialShown = true;
     if (!tutorial) return;
     const bool russian =
         platform::Application::SystemLanguage() == platform::Application::Language::Russian;
     tutorial->text = russian ? ru : en;
-    platform::GameObject* view = &tutorial->gameObject();
+    platform::GameObject* view = HintView();
     view->SetActive(true);
     // Not the count's: it stays when the count's view goes off.
     _hint.Dispose();

@@ -25,8 +25,9 @@
 #include "platform/tween/Tween.h"
 
 namespace platform {
+class GameObject;
 class Text;
-}
+}  // namespace platform
 
 namespace playalong {
 
@@ -43,6 +44,7 @@ class Downcounter : public platform::Component {
         : Component(other),
           text(other.text),
           tutorial(other.tutorial),
+          tutorialView(other.tutorialView),
           ru(other.ru),
           en(other.en) {}
     ~Downcounter() override;
@@ -50,8 +52,10 @@ class Downcounter : public platform::Component {
     // ---- configuration (the scene's) ----
     // The count's label (on the countdown's view or below it).
     platform::Text* text = nullptr;
-    // The hint's label, on a view of its own.
+    // The hint's label, on a view of its own: `tutorialView` when set (the
+    // label with its plate, say), otherwise the label's own object.
     platform::Text* tutorial = nullptr;
+    platform::GameObject* tutorialView = nullptr;
     std::string ru;
     std::string en;
 
@@ -83,6 +87,7 @@ class Downcounter : public platform::Component {
     void StartStep(const char* t);
     void KillTweens();
     void ShowHint();
+    platform::GameObject* HintView() const;
 
     // The countdown's view went off (a count ended or was cut short).
     static inline platform::EventStream<platform::Signal> _off;

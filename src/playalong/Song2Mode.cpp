@@ -10,6 +10,7 @@
 #include "playalong/Dot.h"
 #include "playalong/Downcounter.h"
 #include "playalong/PlayEngine.h"
+#include "ui/PitchCorrector.h"
 #include "ui/PlayUI.h"
 #include "util/Extensions.h"
 
@@ -62,7 +63,7 @@ void Song2Mode::OnActivate() {
     _active.Add(ui::PlayUI::guitar.Subscribe([] { Play::state.Set(State::Idle); }));
     _active.Add(GS::track.Subscribe([this](const std::shared_ptr<Guitar::Track>& track) {
         Play::state.Set(State::Idle);
-        if (audio) audio->SetClip(track ? track->clip : nullptr);
+        if (audio) SetClip(track ? track->clip : nullptr);
     }));
 
     // After the track's own handler: its change to Idle belongs to the
@@ -141,18 +142,32 @@ void Song2Mode::FollowState(int value) {
         *source, [source] { source->Pause(); }, PAUSE_FADE);
 }
 
+std::int64_t Song2Mode::ClipFrame(std::uint32_t clock, float correction) {
+    // The song's clock counts output frames; the Pad group plays the clip's
+    // frames 1 ÷ correction to an output frame (one to one at 44 100 Hz).
+    if (!(correction > 0.0f)) return clock;
+    return static_cast<std::int64_t>(static_cast<double>(clock) / static_cast<double>(correction));
+}
+
+void Song2Mode::SetClip(const std::shared_ptr<platform::AudioClip>& clip) {
+    const std::shared_ptr<platform::AudioClip> previous = audio->clip();
+    audio->SetClip(clip);
+    // Only the current track's recording is held (a minute of it is some
+    // 20 MB); the source let the previous one go when it stopped.
+    if (previous && previous != clip) previous->Unload();
+    // Decoded meanwhile: the count gives it more than three seconds.
+    if (clip && clip->loadState() == platform::AudioClip::LoadState::Unloaded) clip->LoadAsync();
+}
+
 void Song2Mode::PlayClipAtClock() {
     const std::shared_ptr<platform::AudioClip>& clip = audio->clip();
     if (!clip) return;
+    // Still decoding (a play pressed at once): the song waits for it.
+    if (!clip->isLoaded() && clip->AwaitLoad() == platform::AudioClip::LoadState::Unloaded)
+        clip->Load();
     const Midi::MIDIPlayer* player = PlayEngine::midiPlayer();
-    const int songRate = Midi::MIDIPlayer::sampleRate.load();
     const std::uint32_t clock = player ? player->sample.load() : 0;
-    const std::int64_t frame =
-        songRate > 0 ? static_cast<std::int64_t>(static_cast<double>(clock) *
-                                                 static_cast<double>(clip->frequency()) /
-                                                 static_cast<double>(songRate))
-                     : 0;
-    audio->PlayFrom(frame);
+    audio->PlayFrom(ClipFrame(clock, ui::PitchCorrector::correction));
 }
 
 void Song2Mode::KillFade() {

@@ -20,7 +20,7 @@
 // the control; the first change of state after a re-arm plays the clip
 // afresh, every later one resumes it on Play and otherwise fades it out over
 // 0.1 s and pauses it. The clip always (re)starts where the song's clock is
-// (the clock in clip frames): the fade runs on after the song has stopped,
+// (the clock in the clip's frames): the fade runs on after the song has stopped,
 // and a clip that merely went on from where it paused would end each pause
 // 0.1 s further ahead.
 //
@@ -31,14 +31,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/rx/Rx.h"
 #include "platform/scene/Component.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {
+class AudioClip;
 class AudioSource;
-}
+}  // namespace platform
 
 namespace playalong {
 
@@ -71,6 +73,10 @@ class Song2Mode : public platform::Component {
 
     // The song to Idle, the clip stopped.
     void Stop();
+    // The clip's frame for the song's clock `clock` (in output frames) when
+    // the Pad group resamples the backing by `correction` (the output rate
+    // ÷ 44 100; 0 or less: not known yet, no resampling).
+    static std::int64_t ClipFrame(std::uint32_t clock, float correction);
     // The reaction to a dot the song reaches (installed as onDotPlayed).
     void DotPlayed(Dot& dot) const;
 
@@ -83,6 +89,8 @@ class Song2Mode : public platform::Component {
     void OnApplicationPause(bool paused) override;
 
   private:
+    // The source's clip, decoded in the background; the previous one let go.
+    void SetClip(const std::shared_ptr<platform::AudioClip>& clip);
     void Rearm();
     void FollowState(int state);
     // The clip from where the song's clock is.

@@ -393,6 +393,7 @@ void SongMode(GameParts& parts, GameObject* screen) {
     auto* counter = view->AddComponent<playalong::Downcounter>();
     counter->text = count;
     counter->tutorial = hintText;
+    counter->tutorialView = hint;
     counter->en = "Keep a string sounding to let its notes through: tap it again and again.";
     counter->ru =
         "Чтобы ноты струны звучали, не давайте ей затихнуть: касайтесь её снова и "

@@ -27,20 +27,23 @@ struct Countdown {
     // off.
     explicit Countdown(platform::GameObject* parent) {
         platform::Scene& scene = platform::SceneManager::Current();
+        // The hint's view holds its plate; the label is its child.
         hint = scene.CreateObject("Hint", parent);
-        tutorial = hint->AddComponent<platform::Text>();
+        hint->AddComponent<platform::Image>();
+        tutorial = scene.CreateObject("Label", hint)->AddComponent<platform::Text>();
         view = scene.CreateObject("Countdown", parent);
         view->SetActive(false);
         count = scene.CreateObject("Text", view)->AddComponent<platform::Text>();
         counter = view->AddComponent<playalong::Downcounter>();
         counter->text = count;
         counter->tutorial = tutorial;
+        counter->tutorialView = hint;
         counter->en = HINT_EN;
         counter->ru = HINT_RU;
         view->SetActive(true);
     }
 
-    bool HintShown() const { return hint->activeInHierarchy(); }
+    bool HintShown() const { return tutorial->gameObject().activeInHierarchy(); }
 };
 
 }  // namespace playtest

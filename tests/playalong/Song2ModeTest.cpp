@@ -317,6 +317,24 @@ TEST_F(Song2ModeTest, LeavingFadesTheClipOutThenStopsIt) {
     EXPECT_EQ(backing->volume(), 1.0f);
 }
 
+// At an output rate other than 44 100 Hz the Pad group resamples the
+// backing: the clip then moves 44 100 frames a second, the clock the
+// output's rate.
+TEST_F(Song2ModeTest, TheClipsFrameForTheClockFollowsTheBackingsResampling) {
+    struct Case {
+        std::uint32_t clock;
+        float correction;
+        std::int64_t frame;
+    };
+    for (const Case& c : {Case{48000, 48000.0f / 44100.0f, 44100}, Case{44100, 1.0f, 44100},
+                          Case{96000, 96000.0f / 44100.0f, 44100}, Case{1234, 0.0f, 1234},
+                          Case{0, 1.0884354f, 0}}) {
+        EXPECT_NEAR(static_cast<double>(playalong::Song2Mode::ClipFrame(c.clock, c.correction)),
+                    static_cast<double>(c.frame), 1.0)
+            << c.clock << " at " << c.correction;
+    }
+}
+
 // The Melody mode's tempo offset does not reach a song played over its
 // recording.
 TEST_F(Song2ModeTest, TheSongPlaysAtItsOwnTempoWhateverTheTempoOffset) {
