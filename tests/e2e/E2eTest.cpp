@@ -1298,4 +1298,18 @@ TEST_F(SongScriptThreaded, TheBandPlaysWithTheSongAndAHeldStringLetsItsNotesThro
     EXPECT_LT(difference, 1e-4) << "the same band, shifted";
 }
 
+// On a Russian system the count's hint is in Russian.
+TEST_F(SongScriptThreaded, TheHintSpeaksTheSystemLanguage) {
+    const std::string english =
+        "\"Keep a string sounding to let its notes through: tap it again and again.\"";
+    const std::string russian =
+        "\"Чтобы ноты струны звучали, не давайте ей затихнуть: касайтесь её снова и снова.\"";
+    std::string script = testutil::ReadFile(ScriptFile("song_open.script"));
+    const std::size_t at = script.find(english);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, english.size(), russian);
+    const fs::path file = _tmp.Write("song-ru.script", script);
+    EXPECT_EQ(Run(file.string(), false, "ru", _tmp / "shots"), 0) << printed;
+}
+
 }  // namespace
