@@ -1,5 +1,7 @@
 #include "playalong/Downcounter.h"
 
+#include <exception>
+
 #include "hub/GameState.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
@@ -32,8 +34,9 @@ platform::Stream<platform::Signal> Downcounter::runAndWaitDone() {
                 _done.AsStream()
                     .Take(1)
                     .TakeUntil(_off.AsStream())
-                    .Subscribe(platform::detail::Forwarding<platform::Signal>(
-                        down, [down](const platform::Signal& s) { down.OnNext(s); }));
+                    .Subscribe([down](const platform::Signal& s) { down.OnNext(s); },
+                               [down](std::exception_ptr error) { down.OnError(error); },
+                               [down] { down.OnCompleted(); });
             if (!instance) {
                 down.OnCompleted();
                 return wait;
@@ -73,8 +76,10 @@ void Downcounter::OnActivate() {
 }
 
 void Downcounter::OnDeactivate() {
-    // The routine has stopped with the view.
+    // The routine has stopped with the view. Off with a parent, the view
+    // goes off itself too: a count cut short never starts again by itself.
     KillTweens();
+    gameObject().SetActive(false);
     _off.Publish();
 }
 

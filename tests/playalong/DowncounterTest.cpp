@@ -158,6 +158,21 @@ TEST_F(DowncounterTest, LeavingThePlayScreenCutsTheCountShortWithoutDone) {
     EXPECT_FALSE(countdown->view->activeSelf());
 }
 
+// The screen hidden under the count (its parent switched off): the count
+// ends without its end and does not start again when the screen comes back.
+TEST_F(DowncounterTest, ACountCutShortByItsParentDoesNotComeBack) {
+    int counts = 0;
+    platform::Subscription ends = Downcounter::_done.Subscribe([&] { ++counts; });
+    Run();
+    Seconds(1.0f);
+    canvasObject->SetActive(false);
+    EXPECT_EQ(ended, 1);
+    canvasObject->SetActive(true);
+    EXPECT_FALSE(countdown->view->activeSelf());
+    Seconds(4.0f);
+    EXPECT_EQ(counts, 0) << "no count ran to its end";
+}
+
 TEST_F(DowncounterTest, LeavingWhileTheHintShowsHidesItAtOnce) {
     Run();
     Watch();
