@@ -30,6 +30,16 @@ int TempoFor(int base, float offset) {
     return base + static_cast<int>(static_cast<float>(base) * offset);
 }
 
+// The Song mode plays over a clip recorded at the song's own tempo: there
+// the offset of the Melody mode's tempo slider does not apply.
+bool OwnTempoOnly() {
+    return Guitar::GameState::mode.Value() == Guitar::GameState::Mode::Song2;
+}
+
+float OffsetInForce(float requested) {
+    return OwnTempoOnly() ? 0.0f : requested;
+}
+
 }  // namespace
 
 PlayEngine::PlayEngine(const PlayEngine& other)
@@ -51,6 +61,7 @@ void PlayEngine::ResetRunState() {
     dots.clear();
     onDotPlayed = {};
     _unplayed = 0;
+    _offset = 0.0f;
 }
 
 Midi::MIDIPlayer* PlayEngine::midiPlayer() {
@@ -146,7 +157,8 @@ void PlayEngine::OnMidiLoaded(Midi::MIDIPlayer* player) {
 
 void PlayEngine::Load(Midi::MIDIPlayer& player) {
     const int base = player.bpm();
-    if (base > 0) player.SetBpm(TempoFor(base, ui::FX::tempo.Value()));
+    _offset = OffsetInForce(ui::FX::tempo.Value());
+    if (base > 0) player.SetBpm(TempoFor(base, _offset));
     dots.clear();
     dots.reserve(pool.size());
     _reached.reserve(pool.size());
@@ -180,6 +192,9 @@ void PlayEngine::Load(Midi::MIDIPlayer& player) {
 void PlayEngine::OnTempo(float tempo) {
     Midi::MIDIPlayer* player = midiPlayer();
     if (!player || player->bpm() <= 0) return;
+    const float offset = OffsetInForce(tempo);
+    // At its own tempo already, the song in the Song mode stays where it is.
+    if (OwnTempoOnly() && offset == _offset) return;
     const bool wasPlaying = player->play.load();
     const double old = cp();
     player->play.store(false);
@@ -195,9 +210,12 @@ void PlayEngine::OnTempo(float tempo) {
             }
         }
     }
-    player->SetBpm(TempoFor(player->bpm(), tempo));
+    player->SetBpm(TempoFor(player->bpm(), offset));
+    _offset = offset;
 
-    if (state.Value() != State::Idle) {
+    // The Song mode's clock is also the backing clip's: it keeps its
+    // fraction of the song even when stopped.
+    if (state.Value() != State::Idle || OwnTempoOnly()) {
         player->sample.store(
             static_cast<std::uint32_t>(old * static_cast<double>(player->totalTime())));
     } else {

@@ -33,6 +33,9 @@
 // strip and every frame (the screen may have changed size), with a picture's
 // width to spare on either side; without a canvas every picture is on.
 //
+// In the Song mode the song always plays at its own tempo (the backing clip
+// was recorded at it): the tempo offset is taken as 0 there.
+//
 // Without a loaded song, or with one without note-on events, there are no
 // dots, nothing is lit and the state stays Idle (the setter refuses Play and
 // Run2NN, see hub/Play.h).
@@ -165,6 +168,9 @@ class PlayEngine : public platform::Component, public Play {
     double _sTime = 1.0 / 44100.0;
     // Dots before it are all played (only Init unmarks dots).
     static inline std::size_t _unplayed = 0;
+    // The tempo offset the loaded song is timed with (0 in the Song mode,
+    // whatever the slider says).
+    static inline float _offset = 0.0f;
     // The dots a frame reached, held until all are marked (capacity kept).
     std::vector<Dot*> _reached;
     // The dots [_shownFrom, _shownTo) have their pictures on.

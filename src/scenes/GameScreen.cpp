@@ -29,6 +29,10 @@
 //   …/Strip/Dot0…Dot511                   the dot pool, one dot a note a song may have
 //   …/Strip/Dot0/Image                    a dot's picture               40 × 40
 //   Canvas/Game/Melody                    MelodyMode, active while the mode is Melody
+//   Canvas/Game/Song2                     Song2Mode, active while the play screen shows
+//                                         the Song mode; its clip plays on Backing (a root)
+//   Canvas/Game/Hint, Hint/Label          the countdown's hint (Downcounter.tutorial)
+//   Canvas/Game/Countdown, Countdown/Text Downcounter and its count    240 × 240
 //   Canvas/Game/Chords                    UI.chords, with Chord and Chords  x 1050–1270
 //   Canvas/Game/Chords/Chord6/Content/<chord>   the six-string panel's buttons
 //   Canvas/Game/Chords/Chord4/Content/<chord>   the bass panel's buttons
@@ -48,12 +52,15 @@
 #include "game/String.h"
 #include "game/Strings.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "playalong/Dot.h"
+#include "playalong/Downcounter.h"
 #include "playalong/MelodyMode.h"
 #include "playalong/PlayEngine.h"
+#include "playalong/Song2Mode.h"
 #include "recording/RecordButton.h"
 #include "recording/Recorder.h"
 #include "recording/Share.h"
@@ -87,6 +94,13 @@ constexpr float DOT = 40;
 // beginner songs (eighths at 100 bpm and slower) keep their dots 79 units
 // or more apart; a quarter at 60 bpm is 265 units.
 constexpr float SAMPLE2PIXEL = 0.006f;
+// The Song mode: a dot vanishes when its string is held above this gain,
+// shrinking for a quarter second. The count's numbers sit in the middle of
+// the track before the now line, the hint in a plate across the strings.
+constexpr double SONG_GAIN_LEVEL = 0.1;
+constexpr float DOT_FADE = 0.25f;
+constexpr float COUNT = 240;
+constexpr float HINT_X = 140, HINT_Y = 300, HINT_W = 760, HINT_H = 120;
 // The chord panels: two columns of 100 × 64 buttons.
 constexpr float PANEL_X = 1050, PANEL_W = 220;
 constexpr float CHORD_W = 100, CHORD_H = 64, CHORD_GAP = 8;
@@ -347,6 +361,45 @@ void TrackStrip(GameParts& parts, GameObject* screen) {
     scene.CreateObject("Melody", screen)->AddComponent<playalong::MelodyMode>();
 }
 
+// The Song mode: its controller, the backing clip's source (a root of its
+// own, so that it plays its leaving fade out after the screen has gone), the
+// countdown and its hint.
+void SongMode(GameParts& parts, GameObject* screen) {
+    Scene& scene = parts.scene;
+    auto* backing = scene.CreateObject("Backing")->AddComponent<AudioSource>();
+    backing->SetOutputGroup(AudioGroup::Pad);
+
+    auto* mode = scene.CreateObject("Song2", screen)->AddComponent<playalong::Song2Mode>();
+    mode->audio = backing;
+    mode->playGainLevel = SONG_GAIN_LEVEL;
+    mode->fade = DOT_FADE;
+
+    // The hint first: the countdown's creation switches it off.
+    GameObject* hint = Place(scene, "Hint", screen, HINT_X, HINT_Y, HINT_W, HINT_H);
+    AddImage(hint, "images/ui/button-dark", {24, 24, 24, 24})->raycastTarget = false;
+    GameObject* hintLabel = Place(scene, "Label", hint, 24, 8, HINT_W - 48, HINT_H - 16);
+    Text* hintText = AddText(hintLabel, "", {.size = 30, .bold = true});
+    hintText->raycastTarget = false;
+
+    GameObject* view = Place(scene, "Countdown", screen, NOW_X / 2 - COUNT / 2,
+                             STRINGS_Y + (STRINGS_H - COUNT) / 2, COUNT, COUNT);
+    GameObject* number = Place(scene, "Text", view, 0, 0, COUNT, COUNT);
+    // Pivot in the middle: each number grows about its centre.
+    auto* numberRect = number->GetComponent<RectTransform>();
+    numberRect->SetPivot({0.5f, 0.5f});
+    numberRect->SetAnchoredPosition({COUNT / 2, -COUNT / 2});
+    Text* count = AddText(number, "", {.size = 160, .bold = true, .color = AMBER, .wrap = false});
+    count->raycastTarget = false;
+    auto* counter = view->AddComponent<playalong::Downcounter>();
+    counter->text = count;
+    counter->tutorial = hintText;
+    counter->tutorialView = hint;
+    counter->en = "Keep a string sounding to let its notes through: tap it again and again.";
+    counter->ru =
+        "Чтобы ноты струны звучали, не давайте ей затихнуть: касайтесь её снова и "
+        "снова.";
+}
+
 // The chords a fresh install unlocks; every other chord gets a lock badge.
 bool FreeChord(const std::string& chord) {
     const std::vector<std::string> free = catalog::XPrefs::freeChords();
@@ -449,6 +502,7 @@ void BuildGameScreen(GameParts& parts) {
 
     StringViews(parts, game);
     TrackStrip(parts, game);
+    SongMode(parts, game);
     ChordPanels(parts, game);
     TopBar(parts, game);
 

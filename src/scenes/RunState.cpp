@@ -11,6 +11,7 @@
 #include "hub/Play.h"
 #include "localization/DTextSource.h"
 #include "platform/backend/headless/EngineRunState.h"
+#include "playalong/Downcounter.h"
 #include "playalong/PlayEngine.h"
 #include "recording/Recorder.h"
 #include "recording/Share.h"
@@ -37,6 +38,7 @@ void ResetRunState() {
     // The Melody mode keeps nothing for the run: its subscriptions go with
     // the scene.
     playalong::PlayEngine::ResetRunState();
+    playalong::Downcounter::ResetRunState();
     recording::Recorder::ResetRunState();
     recording::Share::ResetRunState();
     catalog::Tracklist::ResetRunState();

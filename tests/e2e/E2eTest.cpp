@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include <iostream>
 #include "ads/AdManager.h"
 #include "audio/GStringsExtensions.h"
 #include "audio/MIDIPlayer.h"
@@ -42,6 +43,7 @@
 #include "game/Strings.h"
 #include "platform/app/Application.h"
 #include "platform/app/TempDir.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/backend/CommandLine.h"
 #include "platform/backend/headless/HeadlessRunner.h"
 #include "platform/render/Bitmap.h"
@@ -110,7 +112,9 @@ class GameScriptThreaded : public ::testing::Test {
     // (fresh at the test's start, kept between its runs); with
     // `audio`, the run's sound goes to wav().
     // `language`, when given, is the run's --lang.
-    int Run(const std::string& name, bool audio = false, const std::string& language = "") {
+    // `shots`, when given, is the run's --screenshot-dir.
+    int Run(const std::string& name, bool audio = false, const std::string& language = "",
+            const fs::path& shots = {}) {
         if (acceptedBefore) AcceptPolicy();
         std::vector<std::string> args = {"--headless", "--script", ScriptFile(name).string(),
                                          "--data-dir", dataDir().string()};
@@ -121,6 +125,10 @@ class GameScriptThreaded : public ::testing::Test {
         if (!language.empty()) {
             args.push_back("--lang");
             args.push_back(language);
+        }
+        if (!shots.empty()) {
+            args.push_back("--screenshot-dir");
+            args.push_back(shots.string());
         }
         auto parsed = platform::CommandLine::Parse(args);
         EXPECT_TRUE(parsed.line) << parsed.error;
@@ -399,9 +407,9 @@ struct SongNote {
 
 // The song's note-ons as the game times them for the guitar (the tool's
 // listing of the same load), with the tempo offset `tempo`.
-std::vector<SongNote> SongNotes(double tempo = 0.0) {
+std::vector<SongNote> SongNotes(double tempo = 0.0, const char* song = MELODY_SONG) {
     std::ostringstream out, err;
-    const std::string file = (fs::path(FRETLINE_SOURCE_DIR) / MELODY_SONG).string();
+    const std::string file = (fs::path(FRETLINE_SOURCE_DIR) / song).string();
     EXPECT_EQ(
         Midi::SongTool::Run({"song", file, "--tempo-offset", std::to_string(tempo)}, out, err), 0)
         << err.str();
@@ -1077,6 +1085,247 @@ TEST_F(PolicyGateScriptThreaded, TheAcceptanceSurvivesAKillRightAfterOk) {
 
     Restart();
     EXPECT_EQ(Run("policy_accepted.script"), 0) << printed;
+}
+
+// ---- the Song mode ----
+
+// The song song_open.script chooses, and the string the player keeps
+// sounding in the tests.
+constexpr const char* BAND_SONG = "assets/songs/boogie-in-e.mid";
+constexpr int HELD = 1;
+
+// What the Song mode's test plays after song_open.script, with the string
+// held and the song paused, or not: the runs without either are the same
+// frame for frame, so the difference of the two recordings is what holding
+// the string let through, and the band alone is there to compare a pause
+// with.
+struct SongPlay {
+    Played played;
+    // Frames of these lines: the last tap of the hold, the pause and resume
+    // presses.
+    std::int64_t lastTap = 0;
+    std::int64_t pause = 0;
+    std::int64_t resume = 0;
+};
+
+// Song time in samples of the frame `frame` of the lines, the song having
+// run `lead` samples when they begin.
+std::uint32_t SongTime(std::int64_t frame, std::uint32_t lead) {
+    return static_cast<std::uint32_t>(frame * FRAME_SAMPLES) + lead;
+}
+
+SongPlay SongLines(bool played, const std::vector<SongNote>& notes) {
+    SongPlay p;
+    Played& lines = p.played;
+    // A tap on `path` in the run that plays; the same two frames of waiting
+    // in the other.
+    const auto tap = [&](const std::string& path) {
+        if (played) {
+            lines.Line("tap-object " + path, 2);
+        } else {
+            lines.WaitFrames(2);
+        }
+    };
+    // A tap on the held string every 12 frames for 2.2 s: its gain never
+    // falls under 0.55 meanwhile.
+    for (int i = 0; i < 12; ++i) {
+        p.lastTap = lines.frames;
+        tap("Canvas/Game/Strings/String" + std::to_string(HELD));
+        lines.WaitFrames(10);
+    }
+    lines.WaitFrames(150);
+    if (played) {
+        // Each note reached while the string was held has lost its dot; the
+        // other strings' dots, and the held string's once let go, stay.
+        const std::uint32_t heldUntil = SongTime(p.lastTap, 0);
+        const std::uint32_t now = SongTime(lines.frames, 0);
+        for (std::size_t i = 0; i < notes.size() && notes[i].time < now; ++i) {
+            const bool lost = notes[i].string == HELD && notes[i].time < heldUntil;
+            const bool letGo = notes[i].time > heldUntil + RATE * 6 / 10;
+            if (!lost && notes[i].string == HELD && !letGo) continue;
+            lines.Line(std::string(lost ? "expect-inactive" : "expect-active") +
+                       " Canvas/Game/Track/Strip/Dot" + std::to_string(i));
+        }
+    }
+    p.pause = lines.frames;
+    tap("Canvas/Game/TopBar/PlayControls/Play");
+    lines.WaitFrames(60);
+    p.resume = lines.frames;
+    tap("Canvas/Game/TopBar/PlayControls/Play");
+    lines.WaitFrames(120);
+    return p;
+}
+
+class SongScriptThreaded : public GameScriptThreaded {
+  protected:
+    // song_open.script and then `lines`, with the audio recorded, from a
+    // fresh data folder.
+    Audio RunSong(const Played& lines, const fs::path& shots) {
+        Restart();
+        fs::remove_all(dataDir());
+        const std::string script = testutil::ReadFile(ScriptFile("song_open.script"));
+        const fs::path file = _tmp.Write("song.script", script + lines.text);
+        EXPECT_EQ(Run(file.string(), true, "", shots), 0) << printed;
+        return ReadWav(wav());
+    }
+};
+
+// The first sample from `from` on louder than `level`.
+std::size_t FirstLoud(const Audio& audio, std::size_t from, float level) {
+    for (std::size_t i = from; i < audio.left.size(); ++i)
+        if (std::abs(audio.left[i]) > level) return i;
+    return audio.left.size();
+}
+
+// The shift of `a` against `b` (a[t + lag] ≈ b[t]) within [low, high] under
+// which `n` samples from `from` in `b` differ least, and their RMS
+// difference then.
+std::pair<long, double> BestLag(const Audio& a, const Audio& b, std::size_t from, std::size_t n,
+                                long low, long high) {
+    long best = low;
+    double least = 1e300;
+    for (long lag = low; lag <= high; ++lag) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n && sum < least; ++i) {
+            const double d = static_cast<double>(a.left[from + i + static_cast<std::size_t>(lag)]) -
+                             b.left[from + i];
+            sum += d * d;
+        }
+        if (sum < least) {
+            least = sum;
+            best = lag;
+        }
+    }
+    return {best, std::sqrt(least / static_cast<double>(n))};
+}
+
+// From a fresh install: the Song mode on its first free track. The count
+// shows 3, 2, 1 and then the hint; the band starts as the count ends,
+// together with the song; a string kept sounding lets its notes through,
+// each at its time, and their dots vanish, while nothing of them is heard
+// once it is let go; the play button stops song and band and resumes both
+// in step.
+TEST_F(SongScriptThreaded, TheBandPlaysWithTheSongAndAHeldStringLetsItsNotesThrough) {
+    const std::vector<SongNote> notes = SongNotes(0.0, BAND_SONG);
+    ASSERT_GT(notes.size(), 20u);
+    const SongPlay held = SongLines(true, notes);
+    const SongPlay plain = SongLines(false, notes);
+    ASSERT_EQ(held.played.frames, plain.played.frames);
+    // The run checks the dots: some gone, some kept.
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = held.played.text.find(what); at != std::string::npos;
+             at = held.played.text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_GE(count("expect-inactive Canvas/Game/Track/Strip/Dot"), 3u);
+    EXPECT_GE(count("expect-active Canvas/Game/Track/Strip/Dot"), 3u);
+
+    const fs::path shots = _tmp / "shots";
+    const Audio a = RunSong(held.played, shots);
+    const Audio b = RunSong(plain.played, _tmp / "shots-plain");
+    ASSERT_EQ(a.left.size(), b.left.size());
+
+    // The count, in pictures: three numbers and the hint, each its own.
+    std::vector<std::string> pictures;
+    for (const char* name :
+         {"song-count-3.png", "song-count-2.png", "song-count-1.png", "song-hint.png"}) {
+        pictures.push_back(testutil::ReadFile(shots / name));
+        EXPECT_FALSE(ReadPng(shots / name).Empty()) << name;
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+
+    // The band: silent through the count, then at once with the song, which
+    // has run some 0.05 s when the lines begin.
+    const std::size_t linesStart = plain.played.SampleOf(b, 0);
+    const std::size_t band = FirstLoud(b, linesStart - 2 * RATE, 0.005f);
+    EXPECT_NEAR(static_cast<double>(band), static_cast<double>(linesStart) - 0.05 * RATE,
+                0.05 * RATE)
+        << "the band sets in "
+        << (static_cast<double>(linesStart) - static_cast<double>(band)) / RATE
+        << " s before the lines";
+    ASSERT_LT(band, linesStart);
+    const auto lead = static_cast<std::uint32_t>(linesStart - band);
+    EXPECT_GT(Rms(b, band, RATE), 0.01);
+
+    // What the held string let through: the difference of the two runs.
+    Audio through = a;
+    for (std::size_t i = 0; i < through.left.size(); ++i) through.left[i] -= b.left[i];
+    EXPECT_LT(Rms(through, 0, band), 1e-6) << "the same run up to the first tap";
+    const std::uint32_t heldUntil = SongTime(held.lastTap, lead);
+    // Each at its time, at its pitch: the first one's first sound on the
+    // song's clock, the others' onsets as far from the first's as in the
+    // song.
+    std::vector<SongNote> heldNotes;
+    for (const SongNote& n : notes)
+        if (n.string == HELD && n.time + RATE / 5 < heldUntil) heldNotes.push_back(n);
+    ASSERT_FALSE(heldNotes.empty());
+    const std::size_t firstSound = FirstLoud(through, band, 1e-4f);
+    EXPECT_NEAR(static_cast<double>(firstSound), static_cast<double>(band + heldNotes.front().time),
+                FRAME_SAMPLES)
+        << "the first held note sets in with the band's clock";
+    const std::size_t firstOnset = OnsetOf(through, heldNotes.front().note,
+                                           band + heldNotes.front().time - RATE / 10, RATE / 5);
+    std::size_t heard = 0;
+    for (std::size_t i = 0; i < heldNotes.size(); ++i) {
+        const SongNote& n = heldNotes[i];
+        // A note struck again while it rings has no clear onset of its own.
+        if (i > 0 && heldNotes[i - 1].note == n.note) continue;
+        const std::size_t due = band + n.time;
+        const std::size_t onset = OnsetOf(through, n.note, due - RATE / 10, RATE / 5);
+        EXPECT_NEAR(static_cast<double>(onset) - static_cast<double>(firstOnset),
+                    static_cast<double>(n.time - heldNotes.front().time), 0.02 * RATE)
+            << "note " << n.note << " at " << static_cast<double>(n.time) / RATE << " s";
+        EXPECT_NEAR(PitchOfOnset(through, due, RATE / 5), n.note, 0.5)
+            << "note " << n.note << " at " << static_cast<double>(n.time) / RATE << " s";
+        ++heard;
+    }
+    EXPECT_GE(heard, 3u);
+    // Let go, the string's notes are gone, the song goes on: nothing of the
+    // held string's notes (its gain is 0 half a second after the last tap).
+    const std::size_t heldFrom = band + RATE / 2;
+    const std::size_t letGo = band + heldUntil + RATE * 7 / 10;
+    const std::size_t windowEnd = plain.played.SampleOf(b, plain.pause);
+    ASSERT_GT(windowEnd, letGo + RATE);
+    const Stretch whileHeld(through, heldFrom, RATE);
+    const Stretch afterwards(through, letGo, RATE);
+    for (const int note : {47, 49}) {
+        EXPECT_GT(whileHeld.Note(note), 20 * afterwards.Note(note)) << note;
+    }
+    EXPECT_LT(Rms(through, letGo, windowEnd - letGo), 1e-4);
+    EXPECT_GT(Rms(b, letGo, windowEnd - letGo), 0.01) << "the band plays on";
+
+    // The pause: the band falls silent within its 0.1 s fade, and after the
+    // resume it goes on exactly where it stopped, a frame at most off the
+    // song's clock: the run without a pause, later by the pause's length.
+    const std::size_t paused = held.played.SampleOf(a, held.pause) + RATE / 5;
+    const std::size_t resumed = held.played.SampleOf(a, held.resume);
+    EXPECT_LT(Rms(a, paused, resumed - paused), 1e-4);
+    EXPECT_GT(Rms(b, paused, resumed - paused), 0.01);
+    const long pauseLength = static_cast<long>((held.resume - held.pause) * FRAME_SAMPLES);
+    const std::size_t compareFrom = resumed + RATE / 5 - static_cast<std::size_t>(pauseLength);
+    const auto [lag, difference] = BestLag(a, b, compareFrom, 8192, pauseLength - 4 * FRAME_SAMPLES,
+                                           pauseLength + 4 * FRAME_SAMPLES);
+    EXPECT_LE(std::abs(lag - pauseLength), FRAME_SAMPLES)
+        << "the band resumed " << lag << " samples on, the song " << pauseLength;
+    EXPECT_LT(difference, 1e-4) << "the same band, shifted";
+}
+
+// On a Russian system the count's hint is in Russian.
+TEST_F(SongScriptThreaded, TheHintSpeaksTheSystemLanguage) {
+    const std::string english =
+        "\"Keep a string sounding to let its notes through: tap it again and again.\"";
+    const std::string russian =
+        "\"Чтобы ноты струны звучали, не давайте ей затихнуть: касайтесь её снова и снова.\"";
+    std::string script = testutil::ReadFile(ScriptFile("song_open.script"));
+    const std::size_t at = script.find(english);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, english.size(), russian);
+    const fs::path file = _tmp.Write("song-ru.script", script);
+    EXPECT_EQ(Run(file.string(), false, "ru", _tmp / "shots"), 0) << printed;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace platform {
 
 struct AudioCommand {
     enum class Kind : std::uint8_t {
-        Play,         // restart the source's clip from frame 0 (ends its previous clip,
-                      // resumes its paused one-shots)
+        Play,         // restart the source's clip from frame `start` (ends its previous
+                      // clip, resumes its paused one-shots)
         PlayOneShot,  // add an overlapping voice that ends by itself
         Pause,        // hold every voice of the source where it is
         UnPause,      // let them go on from there
@@ -31,6 +31,8 @@ struct AudioCommand {
     const float* data = nullptr;
     std::int64_t frames = 0;
     std::int32_t channels = 0;
+    // Play: the clip's frame to start from (0 … frames; a looping clip wraps).
+    std::int64_t start = 0;
     // PlayOneShot: multiplies the source's volume.
     float volumeScale = 1.0f;
 };

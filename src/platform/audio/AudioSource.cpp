@@ -81,6 +81,10 @@ bool AudioSource::CanPlay(const std::shared_ptr<AudioClip>& clip, const char* wh
 }
 
 void AudioSource::Play() {
+    PlayFrom(0);
+}
+
+void AudioSource::PlayFrom(std::int64_t frame) {
     if (!CanPlay(_clip, "Play") || !EnsureRegistered()) return;
     _seq = (_seq + 1) & AudioVoices::SEQ_MASK;
     if (_seq == 0) _seq = 1;  // 0 is what a fresh slot reports
@@ -94,6 +98,7 @@ void AudioSource::Play() {
     command.data = samples->data();
     command.frames = _clip->frames();
     command.channels = _clip->channels();
+    command.start = std::max<std::int64_t>(frame, 0);
     _state = Mixer().Send(command, std::move(samples)) ? State::Playing : State::Stopped;
 }
 

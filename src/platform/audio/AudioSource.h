@@ -55,6 +55,9 @@ class AudioSource : public Component {
     void SetOutputGroup(AudioGroup group) { _group = group; }
 
     void Play();
+    // As Play, from the clip's frame `frame` (clamped at 0; a looping clip
+    // wraps, a one-shot clip past its end ends at once).
+    void PlayFrom(std::int64_t frame);
     void Pause();
     void UnPause();
     void Stop();

@@ -125,8 +125,18 @@ void AudioVoices::StartVoice(const AudioCommand& command, bool oneShot) noexcept
     voice.oneShot = oneShot;
     voice.active = true;
     if (!oneShot) {
+        std::int64_t start = command.start < 0 ? 0 : command.start;
+        if (voice.loop) start %= voice.frames;
+        if (start >= voice.frames) {
+            // Started past its end: over before a frame plays.
+            voice = Voice{};
+            if (command.ticket != 0) ReturnTicket(command.ticket);
+            Publish(command.slot, command.seq, 0, true);
+            return;
+        }
+        voice.position = start;
         _sources[command.slot].mainVoice = index;
-        Publish(command.slot, command.seq, 0, false);
+        Publish(command.slot, command.seq, start, false);
     }
 }
 

@@ -64,6 +64,38 @@ TEST_F(AudioSourceTest, MonoPlaysToBothChannelsAndALoopWrapsToItsStart) {
     EXPECT_EQ(out[2 * 9], 0.0f);
 }
 
+// Starting part-way in: a clip that follows another clock (a song's) is
+// played from the frame that clock is at.
+TEST_F(AudioSourceTest, PlayFromStartsAtTheFrameGiven) {
+    constexpr int FRAMES = 1000;
+    const auto clip = RampClip("ramp", FRAMES);
+    const auto samples = clip->samples();
+    struct Case {
+        std::int64_t from;
+        bool loop;
+        std::int64_t first;  // the clip frame heard first; -1: silence
+    };
+    for (const Case& c : {Case{300, false, 300}, Case{-5, false, 0}, Case{FRAMES, false, -1},
+                          Case{FRAMES + 250, true, 250}}) {
+        SCOPED_TRACE(c.from);
+        auto* source = MakeSource(AudioGroup::Pad, clip);
+        source->SetLoop(c.loop);
+        source->PlayFrom(c.from);
+        std::vector<float> out;
+        PullInto(out, 10);
+        if (c.first < 0) {
+            EXPECT_EQ(out[0], 0.0f);
+            EXPECT_FALSE(source->isPlaying()) << "started past its end: over";
+            source->Stop();
+            continue;
+        }
+        for (int f = 0; f < 10; ++f) ASSERT_EQ(out[2 * f], samples[2 * (c.first + f)]) << f;
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_EQ(source->timeSamples(), c.first + 10);
+        source->Stop();
+    }
+}
+
 TEST_F(AudioSourceTest, PauseHoldsTheFrameUnPauseGoesOnFromItStopRewinds) {
     constexpr int FRAMES = 2000;
     const auto clip = RampClip("ramp", FRAMES);
