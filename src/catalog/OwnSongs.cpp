@@ -290,7 +290,12 @@ std::vector<OwnSongs::Song> OwnSongs::Read(std::span<const std::uint8_t> bytes,
     if (!parsed.file) return fail("not a MIDI file: " + parsed.error);
     const platform::SongFile& file = *parsed.file;
     const std::vector<Part> parts = Parts(file);
-    if (parts.empty()) return fail("it holds no notes but drums");
+    if (parts.empty()) {
+        const auto notes = platform::SmfReader::NoteOns(file);
+        const bool drums =
+            std::any_of(notes.begin(), notes.end(), [](const auto& e) { return Sounds(*e); });
+        return fail(drums ? "it holds only drums" : "it holds no notes");
+    }
 
     const bool firstHoldsNone = parts.front().track != 0;
     std::string title = file.tracks.size() == 1 || firstHoldsNone ? TrackName(file.tracks[0]) : "";

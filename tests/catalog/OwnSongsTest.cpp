@@ -11,6 +11,7 @@
 #include "audio/SongBytes.h"
 #include "catalog/Tracklist.h"
 #include "catalog/Tracks.h"
+#include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/app/TempDir.h"
 #include "platform/media/SmfReader.h"
@@ -206,7 +207,8 @@ TEST(OwnSongsTest, FilesThatAreNotSongsAreLeftOutCountedAndLoggedByName) {
         EXPECT_TRUE(log.Contains({name, "left out"})) << name;
     }
     EXPECT_TRUE(log.Contains({"broken.mid", "not a MIDI file"}));
-    EXPECT_TRUE(log.Contains({"drums.mid", "no notes but drums"}));
+    EXPECT_TRUE(log.Contains({"drums.mid", "only drums"}));
+    EXPECT_TRUE(log.Contains({"x.mid", "not a MIDI file"}));
     EXPECT_TRUE(log.Contains({"huge.mid", "more than the 4194304"}));
     EXPECT_TRUE(log.Contains({"link.mid", "not a regular file"}));
     EXPECT_FALSE(log.Contains({"notes.txt"}));
@@ -215,6 +217,18 @@ TEST(OwnSongsTest, FilesThatAreNotSongsAreLeftOutCountedAndLoggedByName) {
     EXPECT_EQ(catalog::Tracklist::LeftOutText(6), "6 files left out");
     EXPECT_EQ(catalog::Tracklist::LeftOutText(1), "1 file left out");
     EXPECT_EQ(catalog::Tracklist::LeftOutText(0), "");
+}
+
+TEST(OwnSongsTest, TheListSaysWhatWasLeftOutAndCutInRussianOnARussianSystem) {
+    ASSERT_TRUE(platform::Application::SetLanguageOverride("ru_RU.UTF-8"));
+    EXPECT_EQ(catalog::Tracklist::LeftOutText(3), "Пропущено файлов: 3");
+    EXPECT_EQ(catalog::Tracklist::LeftOutText(0), "");
+    auto track = std::make_shared<Guitar::Track>();
+    track->name = "Long";
+    EXPECT_EQ(catalog::Tracklist::OwnSongText({track, 600}), "Long (512 нот из 600)");
+    ASSERT_TRUE(platform::Application::SetLanguageOverride("en"));
+    EXPECT_EQ(catalog::Tracklist::LeftOutText(3), "3 files left out");
+    platform::Application::SetLanguageOverride("");
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ class GameScriptThreaded : public ::testing::Test {
             args.push_back("--lang");
             args.push_back(language);
         }
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         auto parsed = platform::CommandLine::Parse(args);
         EXPECT_TRUE(parsed.line) << parsed.error;
         if (!parsed.line) return -1;
@@ -183,6 +184,8 @@ class GameScriptThreaded : public ::testing::Test {
     }
     // Off for the runs that go through the gate themselves.
     bool acceptedBefore = true;
+    // More options for the runs.
+    std::vector<std::string> extraArgs;
 
     // String values in the data folder's store before a run, as an earlier
     // run of the game would have left them.
@@ -332,8 +335,9 @@ TEST_F(GameScriptThreaded, TheMelodyModeOpensTheTrackListWithTheFirstFreeTrackSe
               catalog::Tracklist::selected());
 }
 
-// Own songs written into songs/ of a fresh data folder: listed after the
-// catalog, one row per part, the broken file left out and logged by name;
+// Own songs written into songs/ of a fresh data folder and into a --songs
+// folder: listed after the catalog, one row per part, the broken file left
+// out and logged by name;
 // the chosen part plays to its end by itself (see own_songs.script), and
 // only its notes are the song.
 TEST_F(GameScriptThreaded, OwnSongsInTheDataFolderAreListedAndOneOfThemPlaysToItsEnd) {
@@ -356,7 +360,12 @@ TEST_F(GameScriptThreaded, OwnSongsInTheDataFolderAreListedAndOneOfThemPlaysToIt
     const auto write = [this](const std::string& name, const Bytes& bytes) {
         _tmp.Write("data/songs/" + name, std::string(bytes.begin(), bytes.end()));
     };
-    write("a tune.mid", songtest::Song(96, {named("Little Tune", notes(50, 4, 0))}));
+    // One in a folder given with --songs: it follows those of the data folder.
+    _tmp.Write("mine/a tune.mid", [&] {
+        const Bytes tune = songtest::Song(96, {named("Little Tune", notes(50, 4, 0))});
+        return std::string(tune.begin(), tune.end());
+    }());
+    extraArgs = {"--songs", (_tmp / "mine").string()};
     write("band.mid",
           songtest::Song(
               96, {named("Band", {songtest::Tempo(0, 600000)}), named("Guitar", notes(52, 3, 0)),
