@@ -1,7 +1,14 @@
 #include "catalog/OwnSongs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -185,30 +192,43 @@ bool IsMidiName(const fs::path& path) {
 }
 
 // The bytes of a regular file of at most MAX_FILE_BYTES; nullopt with the
-// fault.
+// fault. The file is opened without following a link and without waiting on
+// a pipe, and checked on the opened descriptor, so what is read is what was
+// checked.
 std::optional<Bytes> ReadSong(const fs::path& path, std::string& fault) {
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (ec) return fault = "cannot be read: " + ec.message(), std::nullopt;
-    if (!fs::is_regular_file(status)) return fault = "is not a regular file", std::nullopt;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return fault = "cannot be read: " + ec.message(), std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        fault = why == ELOOP ? "is not a regular file (a link)"
+                             : std::string("cannot be opened: ") + std::strerror(why);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return fault = "cannot be read", std::nullopt;
+    if (!S_ISREG(status.st_mode)) return fault = "is not a regular file", std::nullopt;
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > OwnSongs::MAX_FILE_BYTES) {
         fault = "holds " + std::to_string(size) + " bytes, more than the " +
                 std::to_string(OwnSongs::MAX_FILE_BYTES) + " a song may have";
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fault = "cannot be opened", std::nullopt;
-    // At most one byte past the limit, should the file have grown meanwhile.
+    // One byte more than its size, to see a file that grows while it is read.
     Bytes bytes(static_cast<std::size_t>(size) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return fault = "cannot be read", std::nullopt;
-    if (bytes.size() > OwnSongs::MAX_FILE_BYTES) {
-        fault = "grew past " + std::to_string(OwnSongs::MAX_FILE_BYTES) + " bytes while read";
-        return std::nullopt;
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            return fault = std::string("cannot be read: ") + std::strerror(errno), std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
+    if (got > size) return fault = "grew while it was read", std::nullopt;
+    bytes.resize(got);
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "catalog/OwnSongs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -191,6 +192,8 @@ TEST(OwnSongsTest, FilesThatAreNotSongsAreLeftOutCountedAndLoggedByName) {
     }
     fs::create_directories(songs / "folder.mid");
     fs::create_symlink(songs / "a band.mid", songs / "link.mid");
+    // A pipe: read as a file it would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo((songs / "pipe.mid").c_str(), 0600), 0);
 
     // A second folder, as --songs gives, and one that is not there.
     const fs::path extra = dir / "extra";
@@ -201,9 +204,9 @@ TEST(OwnSongsTest, FilesThatAreNotSongsAreLeftOutCountedAndLoggedByName) {
     const OwnSongs::Listing listing = OwnSongs::List({songs, extra, dir / "missing"});
     EXPECT_EQ(Names(listing.songs), (std::vector<std::string>{"My Song \u2014 Guitar",
                                                               "My Song \u2014 Piano", "b solo"}));
-    EXPECT_EQ(listing.leftOut, 6);
+    EXPECT_EQ(listing.leftOut, 7);
     for (const char* name :
-         {"broken.mid", "drums.mid", "huge.mid", "folder.mid", "link.mid", "x.mid"}) {
+         {"broken.mid", "drums.mid", "huge.mid", "folder.mid", "link.mid", "pipe.mid", "x.mid"}) {
         EXPECT_TRUE(log.Contains({name, "left out"})) << name;
     }
     EXPECT_TRUE(log.Contains({"broken.mid", "not a MIDI file"}));
@@ -211,8 +214,9 @@ TEST(OwnSongsTest, FilesThatAreNotSongsAreLeftOutCountedAndLoggedByName) {
     EXPECT_TRUE(log.Contains({"x.mid", "not a MIDI file"}));
     EXPECT_TRUE(log.Contains({"huge.mid", "more than the 4194304"}));
     EXPECT_TRUE(log.Contains({"link.mid", "not a regular file"}));
+    EXPECT_TRUE(log.Contains({"pipe.mid", "not a regular file"}));
     EXPECT_FALSE(log.Contains({"notes.txt"}));
-    EXPECT_EQ(log.Lines().size(), 6u);
+    EXPECT_EQ(log.Lines().size(), 7u);
 
     EXPECT_EQ(catalog::Tracklist::LeftOutText(6), "6 files left out");
     EXPECT_EQ(catalog::Tracklist::LeftOutText(1), "1 file left out");
