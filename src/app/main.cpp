@@ -37,5 +37,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.dataDir.empty()) Application::SetDataDirOverride(options.dataDir);
+    Application::SetSongsDir(options.songsDir);
     return SdlApp::Run({}, [] { SceneManager::LoadNow(scenes::START); });
 }

@@ -33,7 +33,8 @@ void MelodyItem::Lock() {
 }
 
 void MelodyItem::Unlock() {
-    if (track) XPrefs::OpenTrack(track->lockKey);
+    // Own songs have no key: nothing of theirs is stored.
+    if (track && !track->lockKey.empty()) XPrefs::OpenTrack(track->lockKey);
     if (iconImage && iconImage->sprite != Tracklist::selected()) {
         iconImage->sprite = Tracklist::idle();
     }

@@ -6,7 +6,9 @@
 
 #include "catalog/MelodyItem.h"
 #include "hub/Play.h"
+#include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/rx/Streams.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -33,6 +35,8 @@ Tracklist::Tracklist(const Tracklist& other)
       trackTemplate(other.trackTemplate),
       trackParent(other.trackParent),
       tracks(other.tracks),
+      listOwnSongs(other.listOwnSongs),
+      leftOutText(other.leftOutText),
       _locked(other._locked),
       _selected(other._selected),
       _idle(other._idle) {}
@@ -106,6 +110,52 @@ void Tracklist::OnCreate() {
                            })
             .Where([](const std::pair<GS::Guitar, Mode>&) { return isEnableInMode(GS::mode); })
             .Subscribe([this] { OnInstrumentChange(); }));
+
+    if (listOwnSongs) {
+        _wiring.Add(
+            platform::Streams::Start(
+                [folders = OwnSongs::Folders()] { return OwnSongs::List(folders); })
+                .SubscribeOnPool()
+                .ObserveOnMain()
+                .Subscribe([this](OwnSongs::Listing listing) { SetOwnSongs(std::move(listing)); }));
+    }
+}
+
+void Tracklist::SetOwnSongs(OwnSongs::Listing listing) {
+    ownSongs = std::move(listing);
+    if (leftOutText) leftOutText->text = LeftOutText(ownSongs.leftOut);
+    // Rows of the Melody mode are up: the own songs join them, and select
+    // the first when they are the only ones.
+    if (GS::mode.Value() != Mode::Melody) return;
+    const bool wasEmpty = melodyItemList.empty();
+    AddOwnRows();
+    if (wasEmpty && !melodyItemList.empty()) SetFirst();
+}
+
+void Tracklist::AddOwnRows() {
+    for (const OwnSongs::Song& song : ownSongs.songs) {
+        const std::size_t before = melodyItemList.size();
+        MakeAndAddToTrackList(song.track);
+        if (melodyItemList.size() > before && melodyItemList.back()->nameText)
+            melodyItemList.back()->nameText->text = OwnSongText(song);
+    }
+}
+
+std::string Tracklist::LeftOutText(int count) {
+    if (count <= 0) return {};
+    const std::string n = std::to_string(count);
+    if (platform::Application::SystemLanguage() == platform::Application::Language::Russian)
+        return "Пропущено файлов: " + n;
+    return n + (count == 1 ? " file left out" : " files left out");
+}
+
+std::string Tracklist::OwnSongText(const OwnSongs::Song& song) {
+    if (song.notes <= Tracks::MAX_SONG_NOTES) return song.track->name;
+    const std::string pool = std::to_string(Tracks::MAX_SONG_NOTES);
+    const std::string all = std::to_string(song.notes);
+    if (platform::Application::SystemLanguage() == platform::Application::Language::Russian)
+        return song.track->name + " (" + pool + " нот из " + all + ")";
+    return song.track->name + " (" + pool + " of " + all + " notes)";
 }
 
 void Tracklist::OnFirstActive() {
@@ -136,6 +186,7 @@ void Tracklist::OnInstrumentChange() {
     std::stable_sort(shown.begin(), shown.end(),
                      [](const auto& a, const auto& b) { return a->index < b->index; });
     for (const auto& track : shown) MakeAndAddToTrackList(track);
+    if (GS::mode.Value() == Mode::Melody) AddOwnRows();
 
     SetFirst();
 }

@@ -24,12 +24,20 @@
 // still the current track. With no row at all nothing is selected and the
 // current track is cleared, so no song of another list stays selected.
 //
+// Own songs (OwnSongs) follow the catalog's rows in the Melody mode, for
+// every instrument, free. With `listOwnSongs` set, the list reads their
+// folders on the thread pool at creation; rows for them are added when the
+// listing arrives (after any rows shown then, with no change of selection)
+// and at every rebuild after. `leftOutText` tells how many files were left
+// out (empty when none).
+//
 // main thread
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "catalog/OwnSongs.h"
 #include "catalog/Tracks.h"
 #include "hub/GameState.h"
 #include "platform/rx/Rx.h"
@@ -42,6 +50,7 @@ class GameObject;
 class Scrollbar;
 class ScrollRect;
 class Sprite;
+class Text;
 class Transform;
 }  // namespace platform
 
@@ -79,6 +88,10 @@ class Tracklist : public platform::Component {
     platform::Transform* trackParent = nullptr;
     // The catalog.
     Tracks tracks;
+    // Read the own songs' folders at creation.
+    bool listOwnSongs = false;
+    // Tells how many own song files were left out (may be null).
+    platform::Text* leftOutText = nullptr;
     // The rows' icons.
     std::shared_ptr<platform::Sprite> _locked;
     std::shared_ptr<platform::Sprite> _selected;
@@ -86,6 +99,8 @@ class Tracklist : public platform::Component {
 
     // The rows shown now, in display order.
     std::vector<MelodyItem*> melodyItemList;
+    // The own songs, once listed.
+    OwnSongs::Listing ownSongs;
 
     Tracklist() = default;
     // A copy holds the configuration, no rows and no subscriptions.
@@ -120,6 +135,16 @@ class Tracklist : public platform::Component {
     // the next frame).
     void MakeAndAddToTrackList(const std::shared_ptr<Guitar::Track>& track);
 
+    // Takes a listing of own songs: its rows follow those shown when the
+    // mode is Melody, and `leftOutText` tells its count of files left out.
+    void SetOwnSongs(OwnSongs::Listing listing);
+    // The text of a count of files left out, in the system's language; empty
+    // for 0.
+    static std::string LeftOutText(int count);
+    // The row text of an own song: its name, and a note when its part holds
+    // more notes than play.
+    static std::string OwnSongText(const OwnSongs::Song& song);
+
   protected:
     void OnCreate() override;
     void OnFirstActive() override;
@@ -127,6 +152,7 @@ class Tracklist : public platform::Component {
 
   private:
     platform::CanvasGroup* Group() const;
+    void AddOwnRows();
 
     platform::SubscriptionBag _wiring;
 };

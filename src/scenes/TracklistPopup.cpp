@@ -9,6 +9,7 @@
 //   Popups/Tracklist/Dimmer             the shade over the game; takes the touches
 //   Popups/Tracklist/Panel              the panel                x 340–940, y 40–640
 //   Popups/Tracklist/Panel/Title        the title
+//   Popups/Tracklist/Panel/LeftOut      own song files left out (Tracklist.leftOutText)
 //   Popups/Tracklist/Panel/List         the scroll view         x 372–852, y 136–528
 //   …/List/Content                      the rows, stacked (Tracklist.trackParent)
 //   …/List/Content/Row                  the row template, inactive: a button with
@@ -95,6 +96,10 @@ void BuildTracklistPopup(GameParts& parts) {
     GameObject* title = Place(scene, "Title", panel, 40, 24, PANEL_W - 80, 64);
     AddText(title, "TRACKS", {.size = 36, .bold = true, .alignment = TextAnchor::MiddleLeft});
     title->AddComponent<localization::LocalizeText>()->ru = "ТРЕКИ";
+    GameObject* leftOut = Place(scene, "LeftOut", panel, PANEL_W / 2, 24, PANEL_W / 2 - 40, 64);
+    Text* leftOutText =
+        AddText(leftOut, "", {.size = 20, .alignment = TextAnchor::MiddleRight, .wrap = false});
+    leftOutText->raycastTarget = false;
 
     // The scroll view: its own rect is the viewport, its clear plate takes
     // the drags between the rows.
@@ -142,6 +147,8 @@ void BuildTracklistPopup(GameParts& parts) {
     tracklist->trackTemplate = RowTemplate(scene, &content->gameObject());
     tracklist->trackParent = content;
     tracklist->tracks = catalog::Tracks::Load();
+    tracklist->listOwnSongs = true;
+    tracklist->leftOutText = leftOutText;
     tracklist->_locked = Picture("images/ui/track-locked");
     tracklist->_selected = Picture("images/ui/track-selected");
     tracklist->_idle = Picture("images/ui/track-idle");

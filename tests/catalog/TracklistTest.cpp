@@ -335,6 +335,49 @@ TEST_F(TracklistTest, AnEmptyListSelectsNothing) {
     EXPECT_TRUE(scene.popup->activeSelf());
 }
 
+// Own songs follow the catalog in the Melody mode only, for any instrument,
+// free; a listing that arrives after the rows joins them and keeps the
+// selection.
+TEST_F(TracklistTest, OwnSongsFollowTheCatalogInTheMelodyModeAndKeepTheSelection) {
+    const auto own = [](const std::string& name, std::size_t notes) {
+        auto track = std::make_shared<Guitar::Track>();
+        track->name = name;
+        track->unlocked = true;
+        track->ta = {1};
+        return catalog::OwnSongs::Song{track, notes};
+    };
+    platform::Text* leftOut = scene.popup->AddComponent<platform::Text>();
+    scene.list->leftOutText = leftOut;
+
+    Open(Instrument::Acoustic, Mode::Melody);
+    ASSERT_EQ(GS::track.Value()->name, "Ode");
+    scene.Row(1)->button->Press();  // locked: the selection stays
+    scene.list->SetOwnSongs({{own("Mine", 10), own("Big", 700)}, 2});
+    Run(0.3);
+    EXPECT_EQ(scene.Names(), (std::vector<std::string>{"Ode", "Minuet", "Elize", "Mine",
+                                                       "Big (512 of 700 notes)"}));
+    EXPECT_EQ(scene.Icons(),
+              (std::vector<std::string>{"selected", "locked", "locked", "idle", "idle"}));
+    EXPECT_EQ(GS::track.Value()->name, "Ode");
+    EXPECT_EQ(leftOut->text, "2 files left out");
+
+    // A tap selects an own row, and nothing of it is stored.
+    scene.Row(3)->button->Press();
+    EXPECT_EQ(GS::track.Value(), scene.Row(3)->track);
+    EXPECT_EQ(scene.Icons()[3], "selected");
+    EXPECT_EQ(OnDisk("melody_"), "<absent>");
+    EXPECT_EQ(OnDisk("melody_Mine"), "<absent>");
+
+    GS::mode.Set(Mode::Song2);
+    Run(0.3);
+    EXPECT_EQ(scene.Names(), (std::vector<std::string>{"Blues band", "Blues"}));
+    GS::mode.Set(Mode::Melody);
+    GS::guitar.Set(Instrument::Bass);
+    Run(0.3);
+    EXPECT_EQ(scene.Names(),
+              (std::vector<std::string>{"Low", "Bass Lesson 1", "Mine", "Big (512 of 700 notes)"}));
+}
+
 // With the ad manager over the local ads SDK (its event thread runs).
 class TracklistThreaded : public catalogtest::AdsFixture {
   protected:

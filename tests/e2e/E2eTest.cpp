@@ -33,6 +33,7 @@
 #include "ads/AdManager.h"
 #include "audio/GStringsExtensions.h"
 #include "audio/MIDIPlayer.h"
+#include "audio/SongBytes.h"
 #include "audio/tools/SongTool.h"
 #include "catalog/MelodyItem.h"
 #include "catalog/Tracklist.h"
@@ -42,6 +43,7 @@
 #include "game/String.h"
 #include "game/Strings.h"
 #include "platform/app/Application.h"
+#include "platform/app/Log.h"
 #include "platform/app/TempDir.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/backend/CommandLine.h"
@@ -130,6 +132,7 @@ class GameScriptThreaded : public ::testing::Test {
             args.push_back("--screenshot-dir");
             args.push_back(shots.string());
         }
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         auto parsed = platform::CommandLine::Parse(args);
         EXPECT_TRUE(parsed.line) << parsed.error;
         if (!parsed.line) return -1;
@@ -189,6 +192,8 @@ class GameScriptThreaded : public ::testing::Test {
     }
     // Off for the runs that go through the gate themselves.
     bool acceptedBefore = true;
+    // More options for the runs.
+    std::vector<std::string> extraArgs;
 
     // String values in the data folder's store before a run, as an earlier
     // run of the game would have left them.
@@ -336,6 +341,73 @@ TEST_F(GameScriptThreaded, TheMelodyModeOpensTheTrackListWithTheFirstFreeTrackSe
     ASSERT_FALSE(catalog::Tracklist::instance->melodyItemList.empty());
     EXPECT_EQ(catalog::Tracklist::instance->melodyItemList.front()->iconImage->sprite,
               catalog::Tracklist::selected());
+}
+
+// Own songs written into songs/ of a fresh data folder and into a --songs
+// folder: listed after the catalog, one row per part, the broken file left
+// out and logged by name;
+// the chosen part plays to its end by itself (see own_songs.script), and
+// only its notes are the song.
+TEST_F(GameScriptThreaded, OwnSongsInTheDataFolderAreListedAndOneOfThemPlaysToItsEnd) {
+    using songtest::Bytes;
+    const auto named = [](const std::string& text, std::vector<songtest::Event> events) {
+        Bytes meta{0xFF, 0x03, static_cast<std::uint8_t>(text.size())};
+        meta.insert(meta.end(), text.begin(), text.end());
+        events.insert(events.begin(), songtest::Event{0, meta});
+        return songtest::Track(events);
+    };
+    const auto notes = [](std::uint8_t first, int count, std::uint8_t channel) {
+        std::vector<songtest::Event> events;
+        for (int i = 0; i < count; ++i) {
+            const auto note = static_cast<std::uint8_t>(first + i);
+            events.push_back(songtest::NoteOn(0, note, channel));
+            events.push_back(songtest::NoteOff(96, note, channel));
+        }
+        return events;
+    };
+    const auto write = [this](const std::string& name, const Bytes& bytes) {
+        _tmp.Write("data/songs/" + name, std::string(bytes.begin(), bytes.end()));
+    };
+    // One in a folder given with --songs: it follows those of the data folder.
+    _tmp.Write("mine/a tune.mid", [&] {
+        const Bytes tune = songtest::Song(96, {named("Little Tune", notes(50, 4, 0))});
+        return std::string(tune.begin(), tune.end());
+    }());
+    extraArgs = {"--songs", (_tmp / "mine").string()};
+    write("band.mid",
+          songtest::Song(
+              96, {named("Band", {songtest::Tempo(0, 600000)}), named("Guitar", notes(52, 3, 0)),
+                   named("Piano", notes(60, 5, 1)), named("Drums", notes(36, 8, 9))}));
+    write("broken.mid", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6});
+
+    platform::Log::Capture log;
+    // The engine's states through the run, and its restart notices.
+    std::vector<playalong::Play::State> states;
+    int restarts = 0;
+    platform::Subscription watchState = playalong::Play::state.AsStream().Subscribe(
+        [&states](playalong::Play::State state) { states.push_back(state); });
+    platform::Subscription watchRestart = playalong::Play::re.Subscribe([&] {
+        if (!states.empty() && states.back() == playalong::Play::State::Idle &&
+            std::find(states.begin(), states.end(), playalong::Play::State::Play) != states.end())
+            ++restarts;
+    });
+    ASSERT_EQ(Run("own_songs.script"), 0) << printed;
+    watchState.Dispose();
+    watchRestart.Dispose();
+    // Played by itself, then back at the start once the song had ended.
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), playalong::Play::State::Idle);
+    EXPECT_NE(std::find(states.begin(), states.end(), playalong::Play::State::Play), states.end());
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(log.Contains({"broken.mid", "left out", "not a MIDI file"}));
+    ASSERT_NE(catalog::Tracklist::instance, nullptr);
+    EXPECT_EQ(catalog::Tracklist::instance->melodyItemList.size(), 19u);
+    ASSERT_NE(Guitar::GameManager::track.Value(), nullptr);
+    EXPECT_EQ(Guitar::GameManager::track.Value()->name, "Band \u2014 Guitar");
+    ASSERT_EQ(playalong::PlayEngine::dots.size(), 3u);
+    for (const playalong::Dot* dot : playalong::PlayEngine::dots)
+        EXPECT_FALSE(dot->played) << dot->gameObject().name();
+    EXPECT_EQ(playalong::PlayEngine::state.Value(), playalong::Play::State::Idle);
 }
 
 // Without a video, OK ends in the "adnet_failed" toast in the system

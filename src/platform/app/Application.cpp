@@ -116,6 +116,7 @@ struct State {
     bool focused = true;
     bool paused = false;
     std::filesystem::path dataDirOverride;
+    std::filesystem::path songsDir;
     Application::Clock clock;
 };
 
@@ -343,6 +344,14 @@ std::filesystem::path Application::PersistentDataPath() {
 
 void Application::SetDataDirOverride(std::filesystem::path dir) {
     S().dataDirOverride = std::move(dir);
+}
+
+void Application::SetSongsDir(std::filesystem::path dir) {
+    S().songsDir = std::move(dir);
+}
+
+std::filesystem::path Application::SongsDir() {
+    return S().songsDir;
 }
 
 LocalDateTime Application::Now() {

@@ -124,6 +124,10 @@ class Application {
     static std::filesystem::path PersistentDataPath();
     // An empty path removes the override.
     static void SetDataDirOverride(std::filesystem::path dir);
+    // The folder of the player's own songs given on the command line (read
+    // besides the data folder's own); empty when none was given.
+    static void SetSongsDir(std::filesystem::path dir);
+    static std::filesystem::path SongsDir();
 
     // --- Clock --------------------------------------------------------------
     // The current local date and time: the clock's time point in the local

@@ -19,6 +19,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) {
     const std::map<std::string, std::function<void(const std::string&)>> valued = {
         {"--script", [&](const std::string& v) { line.script = v; }},
         {"--data-dir", [&](const std::string& v) { line.dataDir = v; }},
+        {"--songs", [&](const std::string& v) { line.songsDir = v; }},
         {"--lang", [&](const std::string& v) { line.language = v; }},
         {"--audio-out", [&](const std::string& v) { line.audioOut = v; }},
         {"--screenshot-dir", [&](const std::string& v) { line.screenshotDir = v; }},

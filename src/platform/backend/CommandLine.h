@@ -9,9 +9,12 @@ namespace platform {
 
 // The command line of the game:
 //
-//   fretline [--data-dir DIR] [--lang CODE]
-//   fretline --headless --script FILE [--data-dir DIR] [--lang CODE]
-//            [--audio-out FILE.wav] [--screenshot-dir DIR]
+//   fretline [--data-dir DIR] [--songs DIR] [--lang CODE]
+//   fretline --headless --script FILE [--data-dir DIR] [--songs DIR]
+//            [--lang CODE] [--audio-out FILE.wav] [--screenshot-dir DIR]
+//
+// --songs names a folder of the player's own MIDI files, listed besides
+// those of the data folder's "songs".
 //
 // Each option once; a value may also follow an '=' (--lang=ru).
 struct CommandLine {
@@ -20,15 +23,16 @@ struct CommandLine {
     bool headless = false;
     std::filesystem::path script;
     std::filesystem::path dataDir;
+    std::filesystem::path songsDir;
     std::string language;
     std::filesystem::path audioOut;
     std::filesystem::path screenshotDir;
 
     static constexpr const char* USAGE =
-        "usage: fretline [--data-dir DIR] [--lang CODE]\n"
+        "usage: fretline [--data-dir DIR] [--songs DIR] [--lang CODE]\n"
         "       fretline --help | --version\n"
-        "       fretline --headless --script FILE [--data-dir DIR] [--lang CODE]\n"
-        "                [--audio-out FILE.wav] [--screenshot-dir DIR]\n";
+        "       fretline --headless --script FILE [--data-dir DIR] [--songs DIR]\n"
+        "                [--lang CODE] [--audio-out FILE.wav] [--screenshot-dir DIR]\n";
 
     struct Result;
     // `args` without the program name.

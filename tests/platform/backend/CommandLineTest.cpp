@@ -7,9 +7,9 @@ namespace {
 using platform::CommandLine;
 
 TEST(CommandLineTest, ReadsTheHeadlessRunAndTheWindowedGame) {
-    auto run =
-        CommandLine::Parse({"--headless", "--script", "menu.txt", "--data-dir=/tmp/d", "--lang",
-                            "ru", "--audio-out", "out.wav", "--screenshot-dir", "shots"});
+    auto run = CommandLine::Parse({"--headless", "--script", "menu.txt", "--data-dir=/tmp/d",
+                                   "--lang", "ru", "--audio-out", "out.wav", "--screenshot-dir",
+                                   "shots", "--songs", "my songs"});
     ASSERT_TRUE(run.line) << run.error;
     EXPECT_TRUE(run.line->headless);
     EXPECT_EQ(run.line->script, "menu.txt");
@@ -17,11 +17,14 @@ TEST(CommandLineTest, ReadsTheHeadlessRunAndTheWindowedGame) {
     EXPECT_EQ(run.line->language, "ru");
     EXPECT_EQ(run.line->audioOut, "out.wav");
     EXPECT_EQ(run.line->screenshotDir, "shots");
+    EXPECT_EQ(run.line->songsDir, "my songs");
 
-    auto game = CommandLine::Parse({"--lang=en"});
+    auto game = CommandLine::Parse({"--lang=en", "--songs=/home/me/midi"});
     ASSERT_TRUE(game.line) << game.error;
     EXPECT_FALSE(game.line->headless);
     EXPECT_EQ(game.line->language, "en");
+    EXPECT_EQ(game.line->songsDir, "/home/me/midi");
+    EXPECT_TRUE(CommandLine::Parse({"--lang=en"}).line->songsDir.empty());
     EXPECT_TRUE(CommandLine::Parse({}).line.has_value());
 
     // Asking for help or the version runs nothing, whatever else is given.
@@ -47,6 +50,9 @@ TEST(CommandLineTest, RefusesWhatItCannotRun) {
         {{"--lang", "ru", "--lang", "en"}, "given twice"},
         {{"--headless=yes", "--script", "a"}, "takes no value"},
         {{"--version=2"}, "takes no value"},
+        {{"--songs"}, "option '--songs' needs a value"},
+        {{"--songs="}, "option '--songs' needs a value"},
+        {{"--songs", "a", "--songs", "b"}, "given twice"},
         {{"--f\x1b[2J\x01"}, "unknown option '--f\\x1b[2J\\x01'"},
         {{"--" + std::string(5 << 20, 'x')}, "unknown option '--xxx"},
     };

@@ -195,11 +195,13 @@ class ScriptRun {
         // The store of this run's data folder, whatever was open before, and
         // nothing of it left open once the run ends, however it ends.
         Application::SetDataDirOverride(dataDir);
+        Application::SetSongsDir(_options.songsDir);
         PlayerPrefs::ResetRunState();
         struct DataDirInUse {
             ~DataDirInUse() {
                 PlayerPrefs::ResetRunState();
                 Application::SetDataDirOverride({});
+                Application::SetSongsDir({});
             }
         } dataDirInUse;
 
