@@ -1,14 +1,25 @@
 #include "playalong/Dot.h"
 
+#include "catalog/Settings.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "playalong/PlayEngine.h"
 
 namespace playalong {
 
 void Dot::SetPlayedSprite() {
     if (image) image->sprite = PlayEngine::playedDot();
+    ShowName(false);
+}
+
+void Dot::SetName(const std::string& text) {
+    if (name) name->text = text;
+}
+
+void Dot::ShowName(bool notReached) {
+    if (name) name->gameObject().SetActive(notReached && catalog::Settings::noteNames.Value());
 }
 
 void Dot::Reset() {
@@ -17,6 +28,7 @@ void Dot::Reset() {
     gameObject().SetActive(true);
     if (!image) return;
     image->sprite = PlayEngine::defaultDot();
+    ShowName(true);
     image->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
     image->color.a = 1.0f;
 }

@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/scene/Component.h"
 #include "platform/tween/Tween.h"
 
 namespace platform {
 class Image;
-}
+class Text;
+}  // namespace platform
 
 namespace GStrings {
 class String;
@@ -23,10 +25,13 @@ class Dot : public platform::Component {
   public:
     Dot() = default;
     // Copies the configuration (the image); the copy is a fresh dot.
-    Dot(const Dot& other) : Component(other), image(other.image) {}
+    Dot(const Dot& other) : Component(other), image(other.image), name(other.name) {}
 
     // ---- configuration (the scene's) ----
     platform::Image* image = nullptr;
+    // The note's name on the picture (may be null); shown while the dot is
+    // not reached, when the player has asked for note names.
+    platform::Text* name = nullptr;
 
     // ---- state ----
     // The note's start as a fraction of the song's length (compared with
@@ -38,8 +43,12 @@ class Dot : public platform::Component {
     // The string the note is shown on and played on; may be null.
     GStrings::String* string = nullptr;
 
-    // `image` shows the engine's played sprite.
+    // `image` shows the engine's played sprite (and the name goes).
     void SetPlayedSprite();
+    // The name shows `text` (the note's name in the system language).
+    void SetName(const std::string& text);
+    // The name is shown when `notReached` and note names are asked for.
+    void ShowName(bool notReached);
     // Default sprite, not played, the view active, the image at scale 1 and
     // full alpha (its colour kept); a running Disappear is stopped.
     void Reset();

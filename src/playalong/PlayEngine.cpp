@@ -10,6 +10,7 @@
 #include "game/StringExtensions.h"
 #include "game/Strings.h"
 #include "hub/GameState.h"
+#include "platform/app/Application.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Time.h"
@@ -70,6 +71,14 @@ Midi::MIDIPlayer* PlayEngine::midiPlayer() {
 
 const std::vector<GStrings::String*>& PlayEngine::strings() {
     return Guitar::Strings::strings();
+}
+
+const char* PlayEngine::NoteName(std::uint8_t note, bool russian) {
+    static constexpr const char* ENGLISH[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                "F#", "G",  "G#", "A",  "A#", "B"};
+    static constexpr const char* RUSSIAN[12] = {"До",  "До#",  "Ре",    "Ре#", "Ми",  "Фа",
+                                                "Фа#", "Соль", "Соль#", "Ля",  "Ля#", "Си"};
+    return (russian ? RUSSIAN : ENGLISH)[note % 12];
 }
 
 std::shared_ptr<platform::Sprite> PlayEngine::playedDot() {
@@ -170,6 +179,8 @@ void PlayEngine::Load(Midi::MIDIPlayer& player) {
 
     const std::shared_ptr<const Midi::MIDIPlayer::NoteOnArray> noteOn = player.NoteOn();
     const std::size_t count = std::min(noteOn->size(), pool.size());
+    const bool russian =
+        platform::Application::SystemLanguage() == platform::Application::Language::Russian;
     for (std::size_t i = 0; i < count; ++i) {
         const platform::SongEvent& e = (*noteOn)[i];
         Dot* dot = pool[i];
@@ -179,6 +190,7 @@ void PlayEngine::Load(Midi::MIDIPlayer& player) {
             rt->SetAnchoredPosition({-static_cast<float>(e.time) * sample2pixel, 0.0f});
         }
         dot->timeline = total ? static_cast<double>(e.time) / static_cast<double>(total) : 0.0;
+        dot->SetName(NoteName(e.note, russian));
         // Also activates it; a dot the previous song did not use starts
         // fresh too.
         dot->Reset();
@@ -229,7 +241,9 @@ void PlayEngine::OnTempo(float tempo) {
     const double now = cp();
     for (Dot* dot : dots) {
         if (!dot->image) continue;
-        dot->image->sprite = dot->timeline - Tolerance < now ? playedDot() : defaultDot();
+        const bool reached = dot->timeline - Tolerance < now;
+        dot->image->sprite = reached ? playedDot() : defaultDot();
+        dot->ShowName(!reached);
     }
     if (wasPlaying) player->play.store(true);
 }

@@ -112,6 +112,9 @@ class PlayEngine : public platform::Component, public Play {
     static const std::vector<GStrings::String*>& strings();
     // The live engine's sprites (null without one).
     static std::shared_ptr<platform::Sprite> playedDot();
+    // The name of MIDI note `note` as a dot shows it: C, C#, D … B in
+    // English, До, До#, Ре … Си in Russian (no octave).
+    static const char* NoteName(std::uint8_t note, bool russian);
     static std::shared_ptr<platform::Sprite> defaultDot();
     // The song position: clock ÷ length; 0 without a song.
     static double cp();

@@ -343,6 +343,11 @@ void TrackStrip(GameParts& parts, GameObject* screen) {
         image->raycastTarget = false;
         auto* dot = object->AddComponent<playalong::Dot>();
         dot->image = image;
+        // The note's name on the bead, shown when the player asks for it.
+        GameObject* name = Fill(scene, "Name", picture);
+        dot->name = AddText(name, "", {.size = 15, .bold = true, .color = STAGE, .wrap = false});
+        dot->name->raycastTarget = false;
+        name->SetActive(false);
         object->SetActive(false);
         pool.push_back(dot);
     }

@@ -4,11 +4,13 @@
 //
 //   Popups/Settings                         the popup (UI.settingsPopup), y 0–660
 //   Popups/Settings/Dimmer                  the shade over the menu; a tap closes it
-//   Popups/Settings/Panel                   the panel          x 340–940, y 170–490
+//   Popups/Settings/Panel                   the panel          x 340–940, y 150–510
 //   Popups/Settings/Panel/Close             closes the popup   64 × 64
 //   Popups/Settings/Panel/LeftHanded        "Left-handed" and its switch
 //   Popups/Settings/Panel/LeftHanded/Switch ON / OFF: lays the strings out for a
 //                                           left hand (the lowest at the bottom)
+//   Popups/Settings/Panel/NoteNames         "Note names" and its switch
+//   Popups/Settings/Panel/NoteNames/Switch  ON / OFF: the dots show their notes' names
 //   Popups/Settings/Panel/Rows/UiVolume     the interface volume slider, 0 … 1
 #include "catalog/Settings.h"
 #include "localization/LocalizeText.h"
@@ -26,7 +28,7 @@ namespace {
 
 using namespace platform;
 
-constexpr float PANEL_X = 340, PANEL_Y = 170, PANEL_W = 600, PANEL_H = 320;
+constexpr float PANEL_X = 340, PANEL_Y = 150, PANEL_W = 600, PANEL_H = 360;
 constexpr float ROW_X = (PANEL_W - ROW_W) / 2;
 constexpr float SWITCH_X = 190, SWITCH_W = 180;
 
@@ -36,19 +38,48 @@ const char* SwitchText(bool on) {
     return on ? "ON" : "OFF";
 }
 
+// A switch's caption and the setting it shows.
+struct Switch {
+    Text* text = nullptr;
+    const ObservableValue<bool>* setting = nullptr;
+    void Show() const {
+        if (text && setting) text->text = SwitchText(setting->Value());
+    }
+};
+
 // Shows the stored settings each time the popup opens (they are read from
 // the store after the scene is built).
 class SettingsView : public Component {
   public:
-    Text* switchText = nullptr;
+    Switch leftHanded;
+    Switch noteNames;
     Slider* volume = nullptr;
 
   protected:
     void OnActivate() override {
-        if (switchText) switchText->text = SwitchText(catalog::Settings::leftHanded.Value());
+        leftHanded.Show();
+        noteNames.Show();
         if (volume) volume->SetValueWithoutNotify(catalog::Settings::uiVolume.Value());
     }
 };
+
+// A row `name` at `y` in the panel: the label on the left and an ON / OFF
+// button that flips `setting` through `set`.
+Switch AddSwitchRow(Scene& scene, GameObject* panel, const char* name, float y, const char* label,
+                    const char* labelRu, const ObservableValue<bool>& setting, void (*set)(bool)) {
+    GameObject* row = Place(scene, name, panel, ROW_X, y, ROW_W, ROW_H);
+    GameObject* caption = Place(scene, "Label", row, 0, 0, SWITCH_X, ROW_H);
+    AddText(caption, label, {.size = 26, .alignment = TextAnchor::MiddleLeft, .wrap = false});
+    caption->AddComponent<localization::LocalizeText>()->ru = labelRu;
+    GameObject* toggle = Place(scene, "Switch", row, SWITCH_X, 0, SWITCH_W, ROW_H);
+    const Switch shown{AddLabel(toggle, SwitchText(false), {.size = 24, .bold = true}), &setting};
+    AddButton(toggle, AddImage(toggle, "images/ui/button-dark", {24, 24, 24, 24}),
+              [shown, &setting, set] {
+                  set(!setting.Value());
+                  shown.Show();
+              });
+    return shown;
+}
 
 }  // namespace
 
@@ -63,19 +94,13 @@ void BuildSettingsPopup(GameParts& parts) {
         ClosablePanel(parts, group, {PANEL_X, PANEL_Y, PANEL_W, PANEL_H}, "SETTINGS", "НАСТРОЙКИ");
     auto* view = popup->AddComponent<SettingsView>();
 
-    GameObject* leftHanded = Place(scene, "LeftHanded", panel, ROW_X, 120, ROW_W, ROW_H);
-    GameObject* label = Place(scene, "Label", leftHanded, 0, 0, SWITCH_X, ROW_H);
-    AddText(label, "Left-handed", {.size = 26, .alignment = TextAnchor::MiddleLeft, .wrap = false});
-    label->AddComponent<localization::LocalizeText>()->ru = "Для левши";
-    GameObject* toggle = Place(scene, "Switch", leftHanded, SWITCH_X, 0, SWITCH_W, ROW_H);
-    view->switchText = AddLabel(toggle, SwitchText(false), {.size = 24, .bold = true});
-    AddButton(toggle, AddImage(toggle, "images/ui/button-dark", {24, 24, 24, 24}), [view] {
-        const bool on = !catalog::Settings::leftHanded.Value();
-        catalog::Settings::SetLeftHanded(on);
-        view->switchText->text = SwitchText(on);
-    });
+    view->leftHanded =
+        AddSwitchRow(scene, panel, "LeftHanded", 110, "Left-handed", "Для левши",
+                     catalog::Settings::leftHanded, catalog::Settings::SetLeftHanded);
+    view->noteNames = AddSwitchRow(scene, panel, "NoteNames", 180, "Note names", "Названия нот",
+                                   catalog::Settings::noteNames, catalog::Settings::SetNoteNames);
 
-    GameObject* rows = Place(scene, "Rows", panel, ROW_X, 210, ROW_W, ROW_H);
+    GameObject* rows = Place(scene, "Rows", panel, ROW_X, 250, ROW_W, ROW_H);
     view->volume = AddSliderRow(
         scene, rows,
         {"UiVolume", "Interface", "Интерфейс", 0.0f, 1.0f, catalog::Settings::uiVolume.Value()},

@@ -14,6 +14,7 @@
 #include "GameReset.h"
 #include "audio/MIDIPlayer.h"
 #include "audio/Sound.h"
+#include "catalog/Settings.h"
 #include "catalog/Tracklist.h"
 #include "catalog/Tracks.h"
 #include "game/GameManager.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "playalong/Dot.h"
 #include "playalong/PlayEngine.h"
 #include "support/Wait.h"
@@ -216,6 +218,39 @@ TEST_F(MelodySceneThreaded, TheDotsOfTheSongLieOnTheirStrings) {
     EXPECT_FALSE(
         Find("Canvas/Game/Track/Strip/Dot" + std::to_string(noteOn->size()))->activeSelf());
     ExpectPicturesOnTheScreenOnly("at the first note");
+}
+
+// Asked for in the settings, each dot not yet reached shows its note's name
+// (in the system language); a reached one shows none; without the setting
+// no dot shows one.
+TEST_F(MelodySceneThreaded, DotsShowTheirNotesNamesWhenAskedFor) {
+    EXPECT_STREQ(PlayEngine::NoteName(60, false), "C");
+    EXPECT_STREQ(PlayEngine::NoteName(61, false), "C#");
+    EXPECT_STREQ(PlayEngine::NoteName(43, true), "Соль");
+    EXPECT_STREQ(PlayEngine::NoteName(71, true), "Си");
+    catalog::Settings::noteNames.Set(true);
+    EnterMelodyWithFirstTrack();
+    // Waiting on the first note: it is at the line, reached.
+    const auto expectNamesAhead = [](const char* when) {
+        SCOPED_TRACE(when);
+        const double now = PlayEngine::cp();
+        for (Dot* dot : PlayEngine::dots) {
+            SCOPED_TRACE(dot->gameObject().name());
+            ASSERT_NE(dot->name, nullptr);
+            EXPECT_EQ(dot->name->gameObject().activeSelf(), dot->timeline > now);
+            EXPECT_EQ(dot->name->text, PlayEngine::NoteName(dot->note, false));
+        }
+    };
+    expectNamesAhead("at the first note");
+    EXPECT_FALSE(PlayEngine::dots[0]->name->gameObject().activeSelf());
+    EXPECT_TRUE(PlayEngine::dots.back()->name->gameObject().activeSelf());
+    Touch(ScreenCentre(PlayEngine::dots[0]->image->gameObject()));
+    for (int i = 0; i < 600 && PlayEngine::state.Value() != State::Idle; ++i) loop.Frame(FRAME);
+    expectNamesAhead("at the second note");
+
+    catalog::Settings::noteNames.Set(false);
+    PlayEngine::Init();
+    for (Dot* dot : PlayEngine::dots) EXPECT_FALSE(dot->name->gameObject().activeSelf());
 }
 
 // A touch on a string that holds none of the waiting notes sounds its open
