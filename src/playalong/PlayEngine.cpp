@@ -78,7 +78,8 @@ const char* PlayEngine::NoteName(std::uint8_t note, bool russian) {
                                                 "F#", "G",  "G#", "A",  "A#", "B"};
     static constexpr const char* RUSSIAN[12] = {"До",  "До#",  "Ре",    "Ре#", "Ми",  "Фа",
                                                 "Фа#", "Соль", "Соль#", "Ля",  "Ля#", "Си"};
-    return (russian ? RUSSIAN : ENGLISH)[note % 12];
+    const std::size_t index = static_cast<std::size_t>(note) % 12;
+    return russian ? RUSSIAN[index] : ENGLISH[index];
 }
 
 std::shared_ptr<platform::Sprite> PlayEngine::playedDot() {
