@@ -1172,12 +1172,13 @@ constexpr int HELD = 1;
 // the string let through, and the band alone is there to compare a pause
 // with.
 struct SongPlay {
+    static constexpr int PAUSES = 5;
     Played played;
-    // Frames of these lines: the last tap of the hold, the pause and resume
-    // presses.
+    // Frames of these lines: the last tap of the hold, and the presses that
+    // pause and resume.
     std::int64_t lastTap = 0;
-    std::int64_t pause = 0;
-    std::int64_t resume = 0;
+    std::array<std::int64_t, PAUSES> pauses{};
+    std::array<std::int64_t, PAUSES> resumes{};
 };
 
 // Song time in samples of the frame `frame` of the lines, the song having
@@ -1219,12 +1220,15 @@ SongPlay SongLines(bool played, const std::vector<SongNote>& notes) {
                        " Canvas/Game/Track/Strip/Dot" + std::to_string(i));
         }
     }
-    p.pause = lines.frames;
-    tap("Canvas/Game/TopBar/PlayControls/Play");
-    lines.WaitFrames(60);
-    p.resume = lines.frames;
-    tap("Canvas/Game/TopBar/PlayControls/Play");
-    lines.WaitFrames(120);
+    // Paused for a second, then a second of play, five times over.
+    for (int i = 0; i < SongPlay::PAUSES; ++i) {
+        p.pauses[static_cast<std::size_t>(i)] = lines.frames;
+        tap("Canvas/Game/TopBar/PlayControls/Play");
+        lines.WaitFrames(60);
+        p.resumes[static_cast<std::size_t>(i)] = lines.frames;
+        tap("Canvas/Game/TopBar/PlayControls/Play");
+        lines.WaitFrames(i + 1 < SongPlay::PAUSES ? 60 : 120);
+    }
     return p;
 }
 
@@ -1276,7 +1280,7 @@ std::pair<long, double> BestLag(const Audio& a, const Audio& b, std::size_t from
 // together with the song; a string kept sounding lets its notes through,
 // each at its time, and their dots vanish, while nothing of them is heard
 // once it is let go; the play button stops song and band and resumes both
-// in step.
+// in step, five times over.
 TEST_F(SongScriptThreaded, TheBandPlaysWithTheSongAndAHeldStringLetsItsNotesThrough) {
     const std::vector<SongNote> notes = SongNotes(0.0, BAND_SONG);
     ASSERT_GT(notes.size(), 20u);
@@ -1360,7 +1364,7 @@ TEST_F(SongScriptThreaded, TheBandPlaysWithTheSongAndAHeldStringLetsItsNotesThro
     // held string's notes (its gain is 0 half a second after the last tap).
     const std::size_t heldFrom = band + RATE / 2;
     const std::size_t letGo = band + heldUntil + RATE * 7 / 10;
-    const std::size_t windowEnd = plain.played.SampleOf(b, plain.pause);
+    const std::size_t windowEnd = plain.played.SampleOf(b, plain.pauses.front());
     ASSERT_GT(windowEnd, letGo + RATE);
     const Stretch whileHeld(through, heldFrom, RATE);
     const Stretch afterwards(through, letGo, RATE);
@@ -1370,14 +1374,19 @@ TEST_F(SongScriptThreaded, TheBandPlaysWithTheSongAndAHeldStringLetsItsNotesThro
     EXPECT_LT(Rms(through, letGo, windowEnd - letGo), 1e-4);
     EXPECT_GT(Rms(b, letGo, windowEnd - letGo), 0.01) << "the band plays on";
 
-    // The pause: the band falls silent within its 0.1 s fade, and after the
-    // resume it goes on exactly where it stopped, a frame at most off the
-    // song's clock: the run without a pause, later by the pause's length.
-    const std::size_t paused = held.played.SampleOf(a, held.pause) + RATE / 5;
-    const std::size_t resumed = held.played.SampleOf(a, held.resume);
-    EXPECT_LT(Rms(a, paused, resumed - paused), 1e-4);
-    EXPECT_GT(Rms(b, paused, resumed - paused), 0.01);
-    const long pauseLength = static_cast<long>((held.resume - held.pause) * FRAME_SAMPLES);
+    // The pauses: in each the band falls silent within its 0.1 s fade, and
+    // after the last resume it goes on exactly where the song is, a frame at
+    // most off its clock: the run without pauses, later by their length.
+    long pauseLength = 0;
+    for (std::size_t k = 0; k < held.pauses.size(); ++k) {
+        SCOPED_TRACE("pause " + std::to_string(k + 1));
+        const std::size_t paused = held.played.SampleOf(a, held.pauses[k]) + RATE / 5;
+        const std::size_t resumed = held.played.SampleOf(a, held.resumes[k]);
+        EXPECT_LT(Rms(a, paused, resumed - paused), 1e-4);
+        EXPECT_GT(Rms(b, paused, resumed - paused), 0.01);
+        pauseLength += static_cast<long>((held.resumes[k] - held.pauses[k]) * FRAME_SAMPLES);
+    }
+    const std::size_t resumed = held.played.SampleOf(a, held.resumes.back());
     const std::size_t compareFrom = resumed + RATE / 5 - static_cast<std::size_t>(pauseLength);
     const auto [lag, difference] = BestLag(a, b, compareFrom, 8192, pauseLength - 4 * FRAME_SAMPLES,
                                            pauseLength + 4 * FRAME_SAMPLES);
