@@ -295,10 +295,11 @@ struct Above {
     Vec3 scale{1.0f, 1.0f, 1.0f};
 };
 
-// `object` is a root canvas's object or the child of an object walked.
+// `object` is active in hierarchy: a root canvas's object found active, or
+// an active child of an object walked (its children are asked only for
+// their own flag, so an inactive one costs no call).
 void Walk(GameObject& object, DrawState state, const Above& above,
           const Canvas::GraphicVisitor& visit) {
-    if (!object.ActiveBelowActiveParent()) return;
     const Vec3 local = object.transform().LocalScale();
     Above here{{}, {above.scale.x * local.x, above.scale.y * local.y, above.scale.z * local.z}};
     state.placed.reset();
@@ -320,7 +321,10 @@ void Walk(GameObject& object, DrawState state, const Above& above,
     });
     // By index: a visitor may add children (they are drawn from the next frame
     // on if added before their place is reached, which is harmless).
-    for (int i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, here, visit);
+    for (int i = 0; i < object.ChildCount(); ++i) {
+        GameObject& child = *object.Child(i);
+        if (child.ActiveBelowActiveParent()) Walk(child, state, here, visit);
+    }
 }
 
 // The root canvases at and below `object` that `include` takes, in
