@@ -40,6 +40,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
+#include "scenes/HouseAdsContent.h"
 #include "scenes/SceneBuild.h"
 #include "scenes/SceneComponents.h"
 #include "scenes/ScreenParts.h"
@@ -169,6 +170,7 @@ void BuildGameScene(Scene& scene, const GameSceneSettings& settings) {
     adManager->interIdAndroid = settings.interstitialId;
     adManager->rewardIdAndroid = settings.rewardedId;
     adManager->testDevices = settings.testDevices;
+    RegisterHouseAds();
 
     GameParts parts{scene};
     parts.ui = ui;

@@ -312,6 +312,13 @@ TEST_F(GameScriptThreaded, EverySecondChangeOffersAnInterstitial) {
     EXPECT_EQ(ads::AdManager::instance->loadingsCount, 6);
 }
 
+// With no paid ad the SDK serves the game's house ads: the banner's line
+// moves on every 30 s of the frame clock and names the still locked bass;
+// the interstitial is a tip card with its picture.
+TEST_F(GameScriptThreaded, TheBannerChangesItsLineEvery30sAndTheInterstitialIsATip) {
+    EXPECT_EQ(Run("house_ads.script"), 0) << printed;
+}
+
 // From a fresh install: the badge of the locked chord f opens the confirm
 // popup, OK plays the video to its reward, the badge goes and f plays; the
 // bass unlocks the same way. A later start keeps both unlocks.

@@ -1,7 +1,10 @@
 #include "platform/ads/AdOverlay.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
+
+#include "platform/ads/HouseAds.h"
 
 #include "platform/math/Color.h"
 #include "platform/render/Sprite.h"
@@ -9,6 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -26,7 +30,12 @@ struct Panels {
     OverlayMarker* marker = nullptr;
     GameObject* root = nullptr;
     GameObject* banner = nullptr;
+    Text* bannerLine = nullptr;
     GameObject* interstitial = nullptr;
+    Text* tip = nullptr;
+    Image* tipPicture = nullptr;
+    // The next tip card's index; it goes on at every show.
+    std::size_t nextTip = 0;
     GameObject* rewarded = nullptr;
     Text* countdown = nullptr;
     std::function<void()> onInterstitialClose;
@@ -47,6 +56,37 @@ class OverlayMarker : public Component {
     ~OverlayMarker() override {
         if (P().marker == this) P() = Panels{};
     }
+};
+
+// On the banner: while it is shown, the next house line every
+// BANNER_LINE_SECONDS of unscaled frame time.
+class BannerLines : public Component {
+  public:
+    Text* label = nullptr;
+
+    void Restart() {
+        _changesAt = Time::unscaledTime + HouseAds::BANNER_LINE_SECONDS;
+        Show();
+    }
+
+  protected:
+    void OnFrame() override {
+        bool changed = false;
+        while (Time::unscaledTime >= _changesAt) {
+            ++_index;
+            _changesAt += HouseAds::BANNER_LINE_SECONDS;
+            changed = true;
+        }
+        if (changed) Show();
+    }
+
+  private:
+    void Show() {
+        if (label != nullptr) label->text = HouseAds::BannerLine(_index);
+    }
+
+    std::size_t _index = 0;
+    double _changesAt = 0.0;
 };
 
 RectTransform* Rect(GameObject* object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position,
@@ -148,10 +188,30 @@ Panels& Ensure() {
     GameObject* badge = Child("Label", banner);
     Rect(badge, {0, 1}, {0, 1}, {0, 1}, {8, -4}, {40, 20});
     Label(badge, "Ad", 14, TextAnchor::UpperLeft);
+    GameObject* line = Child("Line", banner);
+    Rect(line, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-120, 0});
+    p.bannerLine = Label(line, "", 22, TextAnchor::MiddleCenter);
+    banner->AddComponent<BannerLines>()->label = p.bannerLine;
     banner->SetActive(false);
     p.banner = banner;
 
     p.interstitial = Panel("Interstitial", root, &CloseInterstitial);
+    // A tip card: the title small at the top, the tip's picture and its text.
+    GameObject* heading = p.interstitial->Child("Title");
+    auto* headingRect = heading->GetComponent<RectTransform>();
+    headingRect->SetAnchors({0, 1}, {1, 1});
+    headingRect->SetPivot({0.5f, 1});
+    headingRect->SetAnchoredPosition({0, -24});
+    headingRect->SetSizeDelta({0, 40});
+    heading->GetComponent<Text>()->fontSize = 26;
+    GameObject* tipPicture = Child("Picture", p.interstitial);
+    Rect(tipPicture, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {260, 260});
+    p.tipPicture = tipPicture->AddComponent<Image>();
+    p.tipPicture->preserveAspect = true;
+    p.tipPicture->raycastTarget = false;
+    GameObject* tip = Child("Tip", p.interstitial);
+    Rect(tip, {0, 0.5f}, {1, 0.5f}, {0.5f, 1}, {0, -70}, {-240, 200});
+    p.tip = Label(tip, "", 34, TextAnchor::UpperCenter);
 
     p.rewarded = Panel("Rewarded", root, &CloseRewarded);
     GameObject* countdown = Child("Countdown", p.rewarded);
@@ -169,7 +229,10 @@ void AdOverlay::ShowBanner(AdPosition position) {
     rt->SetAnchors({0, edge}, {1, edge});
     rt->SetPivot({0.5f, edge});
     rt->SetAnchoredPosition({0, 0});
-    p.banner->SetActive(true);
+    if (!p.banner->activeSelf()) {
+        p.banner->SetActive(true);
+        p.banner->GetComponent<BannerLines>()->Restart();
+    }
 }
 
 void AdOverlay::HideBanner() {
@@ -179,6 +242,10 @@ void AdOverlay::HideBanner() {
 void AdOverlay::ShowInterstitial(std::function<void()> onClose) {
     Panels& p = Ensure();
     p.onInterstitialClose = std::move(onClose);
+    const HouseCard card = HouseAds::TipCard(p.nextTip++);
+    p.tip->text = card.text;
+    p.tipPicture->sprite = card.picture.empty() ? nullptr : Sprite::Load(card.picture);
+    p.tipPicture->gameObject().SetActive(p.tipPicture->sprite != nullptr);
     p.interstitial->SetActive(true);
 }
 

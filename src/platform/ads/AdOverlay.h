@@ -4,10 +4,14 @@
 //
 //   Ads                     the canvas (sortOrder SORT_ORDER)
 //   Ads/Banner              the banner strip: full width, SMART_BANNER_HEIGHT
-//                           high, at the bottom (or top); Ads/Banner/Label "Ad"
-//   Ads/Interstitial        a full-screen panel that takes every pointer;
-//                           Ads/Interstitial/Title "Advertisement",
-//                           Ads/Interstitial/Close its close button
+//                           high, at the bottom (or top); Ads/Banner/Label "Ad",
+//                           Ads/Banner/Line the house line (HouseAds), the
+//                           next one every 30 s while the banner is shown
+//   Ads/Interstitial        a full-screen panel that takes every pointer: a
+//                           tip card; Ads/Interstitial/Title "Advertisement",
+//                           Ads/Interstitial/Picture the tip's picture
+//                           (inactive without one), Ads/Interstitial/Tip its
+//                           text, Ads/Interstitial/Close its close button
 //   Ads/Rewarded            a full-screen panel; Ads/Rewarded/Title,
 //                           Ads/Rewarded/Countdown the seconds left,
 //                           Ads/Rewarded/Close its close button

@@ -8,6 +8,7 @@
 #include "platform/ads/AdLoad.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/ads/BannerView.h"
+#include "platform/ads/HouseAds.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/RewardBasedVideoAd.h"
 #include "platform/rx/MainThread.h"
@@ -83,6 +84,7 @@ void MobileAds::ResetRunState() {
     InterstitialAd::ForgetShown();
     BannerView::ForgetShown();
     AdOverlay::ResetRunState();
+    HouseAds::ResetRunState();
     S() = Settings{};
 }
 

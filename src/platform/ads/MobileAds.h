@@ -63,8 +63,9 @@ class MobileAds {
 
     // Tests and fresh runs: stops the event thread (dropping events not yet
     // raised), queues the SDK's scene objects for destruction, forgets the
-    // rewarded video's handlers and state, and puts every setting back to its
-    // default. Call it after SceneManager::ResetRunState and before MainThread::ResetRunState.
+    // rewarded video's handlers and state and the house content, and puts
+    // every setting back to its default. Call it after SceneManager::ResetRunState and before
+    // MainThread::ResetRunState.
     static void ResetRunState();
 };
 
