@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import backgrounds  # noqa: E402
 import instruments  # noqa: E402
 import menu  # noqa: E402
+import tips  # noqa: E402
 import widgets  # noqa: E402
 
 MAX_BYTES = 60 * 1024
@@ -30,7 +31,7 @@ def main():
     args = parser.parse_args()
 
     pictures = {}
-    for part in (widgets, instruments, menu, backgrounds):
+    for part in (widgets, instruments, menu, backgrounds, tips):
         pictures.update(part.build())
 
     too_big = []
