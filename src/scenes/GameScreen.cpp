@@ -54,6 +54,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "playalong/Dot.h"
@@ -214,8 +215,12 @@ void TopBar(GameParts& parts, GameObject* screen) {
         GameObject* glow = Place(scene, "Backlight", object, -10, -10, 140, 100);
         Image* backlight = AddImage(glow, "images/ui/backlight");
         backlight->raycastTarget = false;
-        // The case tips up about its top edge when the instrument is chosen.
-        GameObject* frame = Place(scene, "Case", object, 0, 0, 120, 80);
+        // The case tips up about its top edge when the instrument is chosen;
+        // its holder clips it to the button, so the flipped frame leaves no
+        // strip above the bar's buttons.
+        GameObject* holder = Place(scene, "Case", object, 0, 0, 120, 80);
+        holder->AddComponent<RectMask>();
+        GameObject* frame = Place(scene, "Frame", holder, 0, 0, 120, 80);
         Image* caseImage = AddImage(frame, "images/ui/instrument-case", {16, 16, 16, 16});
         caseImage->raycastTarget = false;
         GameObject* face = Place(scene, "Image", object, 0, 0, 120, 80);
