@@ -62,8 +62,9 @@ void LockedItem::OnFirstActive() {
         return;
     }
     _taps = own->onClick.AsStream()
-                .SelectMany([](platform::Signal) {
+                .SelectMany([this](platform::Signal) {
                     if (ui::UI::instance) ui::UI::instance->Click();
+                    RxPopup::offered = {key, 0};
                     return RxPopup::Ask();
                 })
                 .First()

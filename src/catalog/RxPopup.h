@@ -15,17 +15,34 @@
 // main thread
 #pragma once
 
+#include <string>
+
 #include "platform/rx/Rx.h"
 #include "platform/scene/Component.h"
 
 namespace catalog {
 
+// What an offer unlocks: a chord's name with its panel's string count, or an
+// item key (strings 0).
+struct RxOffered {
+    std::string name;
+    int strings = 0;
+};
+
 class RxPopup : public platform::Component {
   public:
     // The popup in use; null until a popup's init() and after it is gone.
     static inline RxPopup* instance = nullptr;
+    using Offered = RxOffered;
+    // What the offer asked last unlocks, set by whoever asks; the rewarded
+    // video's showcase shows it.
+    static inline Offered offered;
+
     // Back to the start of the run (tests and fresh runs).
-    static void ResetRunState() { instance = nullptr; }
+    static void ResetRunState() {
+        instance = nullptr;
+        offered = Offered{};
+    }
 
     ~RxPopup() override;
 

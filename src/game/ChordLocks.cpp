@@ -1,6 +1,7 @@
 // The lock badges of the chord panels (see Chords.h).
 #include "catalog/RxPopup.h"
 #include "catalog/XPrefs.h"
+#include "game/Chord.h"
 #include "game/Chords.h"
 #include "game/GameManager.h"
 #include "platform/scene/GameObject.h"
@@ -23,6 +24,7 @@ bool Chords::IsUnlocked(const std::string& chord) {
 
 void Chords::WireLocks() {
     for (const std::vector<platform::Button*>* panel : {&Chord6Buttons, &Chord4Buttons}) {
+        const int strings = panel == &Chord4Buttons ? Chord::FOUR_STRINGS : Chord::SIX_STRINGS;
         for (platform::Button* button : *panel) {
             platform::GameObject* badge =
                 button ? button->gameObject().Child(LOCK_BUTTON) : nullptr;
@@ -35,7 +37,8 @@ void Chords::WireLocks() {
                     .Select([chord](platform::Signal) { return IsUnlocked(chord); });
             platform::Stream<bool> unlock = platform::Streams::Empty<bool>();
             if (auto* tap = badge->GetComponent<platform::Button>()) {
-                unlock = tap->onClick.AsStream().SelectMany([chord](platform::Signal) {
+                unlock = tap->onClick.AsStream().SelectMany([chord, strings](platform::Signal) {
+                    catalog::RxPopup::offered = {chord, strings};
                     return catalog::RxPopup::Ask().Select([chord](platform::Signal) {
                         platform::PlayerPrefs::SetInt(KeyNow(chord), 1);
                         if (catalog::RxPopup::instance)

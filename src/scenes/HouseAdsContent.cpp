@@ -3,9 +3,13 @@
 #include <iterator>
 #include <utility>
 
+#include "catalog/RxPopup.h"
+#include "catalog/Settings.h"
 #include "catalog/XPrefs.h"
+#include "game/Chord.h"
 #include "platform/app/Application.h"
 #include "platform/store/PlayerPrefs.h"
+#include "ui/UI.h"
 
 namespace scenes {
 
@@ -32,20 +36,28 @@ const Line LINES[] = {
     {{"Запишите свою игру и поделитесь ей", "Record your playing and share it"}},
 };
 
-// The instruments a fresh install locks: their item keys and lines.
+// The instruments a fresh install locks: their item keys, banner lines,
+// pictures (without the language's suffix) and showcase titles.
 struct LockedInstrument {
     const char* key;
     const char* text[2];
+    const char* picture;
+    const char* title[2];
 };
 const LockedInstrument INSTRUMENTS[] = {
     {"Bass",
-     {"Бас-гитара ждёт: одно видео откроет её", "The bass is waiting: one video unlocks it"}},
+     {"Бас-гитара ждёт: одно видео откроет её", "The bass is waiting: one video unlocks it"},
+     "images/instruments/bass",
+     {"Открывается бас-гитара", "Unlocking the bass"}},
     {"Electric",
      {"Электрогитара ждёт: одно видео откроет её",
-      "The electric guitar is waiting: one video unlocks it"}},
+      "The electric guitar is waiting: one video unlocks it"},
+     "images/instruments/electro",
+     {"Открывается электрогитара", "Unlocking the electric guitar"}},
     {"Rock",
-     {"Рок-гитара ждёт: одно видео откроет её",
-      "The rock guitar is waiting: one video unlocks it"}},
+     {"Рок-гитара ждёт: одно видео откроет её", "The rock guitar is waiting: one video unlocks it"},
+     "images/instruments/rock",
+     {"Открывается рок-гитара", "Unlocking the rock guitar"}},
 };
 
 }  // namespace
@@ -109,10 +121,48 @@ std::vector<platform::HouseCard> HouseTipCards() {
     return cards;
 }
 
+platform::HouseShowcase HouseShowcase() {
+    const int language = Language();
+    const catalog::RxPopup::Offered& offered = catalog::RxPopup::offered;
+    platform::HouseShowcase out;
+    // The interface's click, through its group, and only while its volume
+    // is up.
+    out.sound = [] {
+        if (ui::UI::instance && catalog::Settings::uiVolume.Value() > 0.0f)
+            ui::UI::instance->Click();
+    };
+    if (offered.strings > 0) {
+        // As the chord buttons name it: the root in capitals ("F#m").
+        std::string name = offered.name;
+        if (!name.empty() && name[0] >= 'a' && name[0] <= 'g')
+            name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        out.title =
+            std::string(language == 0 ? "Открывается аккорд " : "Unlocking the chord ") + name;
+        // Read once: the shapes do not change during a run.
+        static const std::vector<Guitar::Chord::Composition> six =
+            Guitar::Chord::LoadAsset(Guitar::Chord::SIX_ASSET, Guitar::Chord::SIX_STRINGS);
+        static const std::vector<Guitar::Chord::Composition> four =
+            Guitar::Chord::LoadAsset(Guitar::Chord::FOUR_ASSET, Guitar::Chord::FOUR_STRINGS);
+        const auto& shapes = offered.strings == Guitar::Chord::FOUR_STRINGS ? four : six;
+        for (const Guitar::Chord::Composition& shape : shapes)
+            if (shape.name == Guitar::Chord::Lower(offered.name)) out.frets = shape.frets;
+        return out;
+    }
+    for (const LockedInstrument& instrument : INSTRUMENTS) {
+        if (offered.name != instrument.key) continue;
+        out.title = instrument.title[language];
+        out.picture = std::string(instrument.picture) + (language == 0 ? "-ru" : "-en");
+        return out;
+    }
+    out.title = language == 0 ? "Открывается новый элемент" : "Unlocking a new element";
+    return out;
+}
+
 void RegisterHouseAds() {
     platform::HouseContent content;
     content.bannerLines = &HouseBannerLines;
     content.tipCards = &HouseTipCards;
+    content.showcase = &HouseShowcase;
     platform::HouseAds::Register(std::move(content));
 }
 

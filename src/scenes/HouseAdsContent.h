@@ -27,6 +27,11 @@ const std::vector<HouseTip>& HouseTips();
 std::vector<std::string> HouseBannerLines();
 std::vector<platform::HouseCard> HouseTipCards();
 
+// The rewarded video's showcase of the offer asked last
+// (catalog::RxPopup::offered): a chord's shape on its panel's neck, an
+// instrument's picture, or a plain title for anything else.
+platform::HouseShowcase HouseShowcase();
+
 // Hands the content above to the ads SDK.
 void RegisterHouseAds();
 

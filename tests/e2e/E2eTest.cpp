@@ -314,8 +314,9 @@ TEST_F(GameScriptThreaded, EverySecondChangeOffersAnInterstitial) {
 
 // With no paid ad the SDK serves the game's house ads: the banner's line
 // moves on every 30 s of the frame clock and names the still locked bass;
-// the interstitial is a tip card with its picture.
-TEST_F(GameScriptThreaded, TheBannerChangesItsLineEvery30sAndTheInterstitialIsATip) {
+// the interstitial is a tip card with its picture, and the rewarded video
+// shows what it unlocks (a chord on a neck, an instrument's picture).
+TEST_F(GameScriptThreaded, HouseAdsChangeTheBannerLineEvery30sShowATipAndShowcaseTheReward) {
     EXPECT_EQ(Run("house_ads.script"), 0) << printed;
 }
 

@@ -1,8 +1,12 @@
 #include "platform/ads/AdOverlay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ads/HouseAds.h"
 
@@ -38,6 +42,7 @@ struct Panels {
     std::size_t nextTip = 0;
     GameObject* rewarded = nullptr;
     Text* countdown = nullptr;
+    class Showcase* showcase = nullptr;
     std::function<void()> onInterstitialClose;
     std::function<void()> onRewardedClose;
 };
@@ -87,6 +92,88 @@ class BannerLines : public Component {
 
     std::size_t _index = 0;
     double _changesAt = 0.0;
+};
+
+// The rewarded video: a showcase of what the reward unlocks, a picture that
+// breathes or a chord's shape on a neck whose fingers land one string at a
+// time, again and again while the video plays.
+class Showcase : public Component {
+  public:
+    // The most strings a shape has, and the frets the neck shows.
+    static constexpr int STRINGS = 6;
+    static constexpr int FRETS = 5;
+    // The neck's size in canvas units.
+    static constexpr Vec2 NECK{560, 200};
+    // Seconds between two fingers landing.
+    static constexpr double STEP = 0.3;
+
+    Text* title = nullptr;
+    GameObject* neck = nullptr;
+    GameObject* strings[STRINGS] = {};
+    GameObject* dots[STRINGS] = {};
+    Image* picture = nullptr;
+
+    void Show(const HouseShowcase& what) {
+        title->text = what.title;
+        _started = Time::unscaledTime;
+        _sound = what.sound;
+        _landed = -1;
+        _frets = what.frets;
+        if (_frets.size() > STRINGS) _frets.resize(STRINGS);
+        const bool chord = !_frets.empty();
+        neck->SetActive(chord);
+        picture->sprite = chord || what.picture.empty() ? nullptr : Sprite::Load(what.picture);
+        picture->gameObject().SetActive(picture->sprite != nullptr);
+        if (!chord) {
+            if (picture->sprite && _sound) _sound();
+            return;
+        }
+        const int n = static_cast<int>(_frets.size());
+        const float gap = NECK.y / static_cast<float>(n);
+        for (int i = 0; i < STRINGS; ++i) {
+            strings[i]->SetActive(i < n);
+            dots[i]->SetActive(false);
+            if (i >= n) continue;
+            // The lowest string at the bottom, as the game's strings lie.
+            const float y = -NECK.y / 2 + gap * (static_cast<float>(i) + 0.5f);
+            strings[i]->GetComponent<RectTransform>()->SetAnchoredPosition({0, y});
+            const int fret = _frets[static_cast<std::size_t>(i)];
+            const float fretW = NECK.x / FRETS;
+            const float x =
+                fret > 0 ? -NECK.x / 2 + fretW * (static_cast<float>(std::min(fret, FRETS)) - 0.5f)
+                         : -NECK.x / 2 - 28;
+            auto* rt = dots[i]->GetComponent<RectTransform>();
+            rt->SetAnchoredPosition({x, y});
+            dots[i]->GetComponent<Image>()->color =
+                fret < 0 ? Color::FromRgb(0x6a6f7f)
+                         : Color::FromRgb(fret == 0 ? 0xf5ecd7 : 0xffb000);
+        }
+        OnFrame();
+    }
+
+  protected:
+    void OnFrame() override {
+        const double t = Time::unscaledTime - _started;
+        if (!_frets.empty()) {
+            const int n = static_cast<int>(_frets.size());
+            // One finger a step, then the whole shape held for two steps.
+            const int cycle = n + 2;
+            const int step = static_cast<int>(t / STEP) % cycle;
+            for (int i = 0; i < n; ++i) dots[i]->SetActive(i <= step);
+            if (step < n && step != _landed && _sound) _sound();
+            _landed = step;
+        } else if (picture->gameObject().activeSelf()) {
+            const float k = 1.0f + 0.06f * static_cast<float>(std::sin(t * 3.0));
+            picture->gameObject().GetComponent<RectTransform>()->SetLocalScale({k, k, 1});
+        }
+    }
+
+  private:
+    double _started = 0.0;
+    std::vector<int> _frets;
+    std::function<void()> _sound;
+    // The finger that landed last (its step); -1 before the first.
+    int _landed = -1;
 };
 
 RectTransform* Rect(GameObject* object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position,
@@ -168,6 +255,52 @@ bool TakeBackKey() {
     return false;
 }
 
+Showcase* BuildShowcase(GameObject* rewarded) {
+    GameObject* heading = rewarded->Child("Title");
+    heading->GetComponent<RectTransform>()->SetAnchoredPosition({0, 230});
+    GameObject* area = Child("Showcase", rewarded);
+    Rect(area, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {Showcase::NECK.x + 80, 300});
+    auto* showcase = area->AddComponent<Showcase>();
+    showcase->title = heading->GetComponent<Text>();
+
+    GameObject* neck = Child("Neck", area);
+    Rect(neck, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+         {Showcase::NECK.x, Showcase::NECK.y});
+    neck->AddComponent<Image>()->color = Color::FromRgb(0x3b2618);
+    const float fretW = Showcase::NECK.x / Showcase::FRETS;
+    for (int j = 0; j <= Showcase::FRETS; ++j) {
+        GameObject* fret = Child("Fret", neck);
+        const float x = -Showcase::NECK.x / 2 + fretW * static_cast<float>(j);
+        Rect(fret, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0},
+             {j == 0 ? 10.0f : 4.0f, Showcase::NECK.y});
+        fret->AddComponent<Image>()->color = Color::FromRgb(j == 0 ? 0xf5ecd7 : 0xb8b8c0);
+    }
+    for (int i = 0; i < Showcase::STRINGS; ++i) {
+        GameObject* string = Child(("String" + std::to_string(i)).c_str(), neck);
+        Rect(string, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+             {Showcase::NECK.x, 2.0f + 0.6f * static_cast<float>(Showcase::STRINGS - i)});
+        string->AddComponent<Image>()->color = Color::FromRgb(0xd8c7a0);
+        showcase->strings[i] = string;
+    }
+    for (int i = 0; i < Showcase::STRINGS; ++i) {
+        GameObject* dot = Child(("Dot" + std::to_string(i)).c_str(), neck);
+        Rect(dot, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {26, 26});
+        auto* face = dot->AddComponent<Image>();
+        face->sprite = Sprite::Load(AdOverlay::DOT_SPRITE);
+        face->raycastTarget = false;
+        dot->SetActive(false);
+        showcase->dots[i] = dot;
+    }
+    showcase->neck = neck;
+
+    GameObject* picture = Child("Picture", area);
+    Rect(picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 240});
+    showcase->picture = picture->AddComponent<Image>();
+    showcase->picture->preserveAspect = true;
+    showcase->picture->raycastTarget = false;
+    return showcase;
+}
+
 Panels& Ensure() {
     Panels& p = P();
     if (p.root != nullptr) return p;
@@ -217,6 +350,9 @@ Panels& Ensure() {
     GameObject* countdown = Child("Countdown", p.rewarded);
     Rect(countdown, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -40}, {0, 120});
     p.countdown = Label(countdown, "", 96, TextAnchor::MiddleCenter);
+    countdown->GetComponent<RectTransform>()->SetAnchoredPosition({0, -250});
+    p.countdown->fontSize = 72;
+    p.showcase = BuildShowcase(p.rewarded);
     return p;
 }
 
@@ -259,6 +395,7 @@ void AdOverlay::ShowRewarded(std::function<void()> onClose) {
     Panels& p = Ensure();
     p.onRewardedClose = std::move(onClose);
     p.rewarded->SetActive(true);
+    p.showcase->Show(HouseAds::Showcase());
 }
 
 void AdOverlay::SetCountdown(const std::string& text) {

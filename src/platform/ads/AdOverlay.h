@@ -12,7 +12,12 @@
 //                           Ads/Interstitial/Picture the tip's picture
 //                           (inactive without one), Ads/Interstitial/Tip its
 //                           text, Ads/Interstitial/Close its close button
-//   Ads/Rewarded            a full-screen panel; Ads/Rewarded/Title,
+//   Ads/Rewarded            a full-screen panel; Ads/Rewarded/Title the
+//                           showcase's title (HouseAds), Ads/Rewarded/Showcase
+//                           what the reward unlocks: …/Showcase/Neck a neck
+//                           with the chord's String0.. and Dot0.. (the
+//                           fingers land one string at a time), or
+//                           …/Showcase/Picture the item's picture,
 //                           Ads/Rewarded/Countdown the seconds left,
 //                           Ads/Rewarded/Close its close button
 //
@@ -39,6 +44,7 @@ class AdOverlay {
     static constexpr int SORT_ORDER = 32000;
     static constexpr float CLOSE_BUTTON_SIZE = 64.0f;
     static constexpr const char* BANNER_SPRITE = "images/ui/banner";
+    static constexpr const char* DOT_SPRITE = "images/ui/dot";
     static constexpr const char* TITLE = "Advertisement";
 
     static void ShowBanner(AdPosition position);

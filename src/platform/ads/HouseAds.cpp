@@ -32,7 +32,7 @@ HouseCard HouseAds::TipCard(std::size_t index) {
 }
 
 HouseShowcase HouseAds::Showcase() {
-    if (!Content().showcase) return HouseShowcase{FALLBACK_TITLE, {}, {}};
+    if (!Content().showcase) return HouseShowcase{FALLBACK_TITLE, {}, {}, {}};
     return Content().showcase();
 }
 

@@ -33,6 +33,9 @@ struct HouseShowcase {
     // A chord's shape, low string first: the fret of each string, 0 open,
     // -1 muted. Empty when the reward is shown as a picture.
     std::vector<int> frets;
+    // Played as each finger lands (a picture: once, as it shows); may be
+    // empty. The game's side decides whether its sound is on.
+    std::function<void()> sound;
 };
 
 struct HouseContent {
