@@ -73,8 +73,7 @@ void Song2Mode::OnActivate() {
             .Select([](const std::shared_ptr<Guitar::Track>&) { return platform::Signal{}; })
             .Merge(ui::PlayUI::reset.AsStream(), Play::re.AsStream())
             .Subscribe([this] { Rearm(); }));
-    _active.Add(Play::state.AsStream().Skip(1).Subscribe(
-        [this](State s) { FollowState(static_cast<int>(s)); }));
+    _active.Add(Play::state.AsStream().Skip(1).Subscribe([this](State s) { FollowState(s); }));
 
     _active.Add(Guitar::Strings::taps.Subscribe([](GStrings::String* s) {
         if (!s || Play::state.Value() != State::Play) return;
@@ -120,9 +119,8 @@ void Song2Mode::Rearm() {
     _armed = true;
 }
 
-void Song2Mode::FollowState(int value) {
+void Song2Mode::FollowState(State s) {
     if (!audio) return;
-    const auto s = static_cast<State>(value);
     if (_armed) {
         _armed = false;
         KillFade();

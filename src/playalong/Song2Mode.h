@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hub/Play.h"
 #include "platform/rx/Rx.h"
 #include "platform/scene/Component.h"
 #include "platform/tween/Tween.h"
@@ -92,7 +93,7 @@ class Song2Mode : public platform::Component {
     // The source's clip, decoded in the background; the previous one let go.
     void SetClip(const std::shared_ptr<platform::AudioClip>& clip);
     void Rearm();
-    void FollowState(int state);
+    void FollowState(Play::State s);
     // The clip from where the song's clock is.
     void PlayClipAtClock();
     void KillFade();
