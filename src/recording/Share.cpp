@@ -2,6 +2,7 @@
 
 #include "localization/LanguageController.h"
 #include "platform/app/Application.h"
+#include "platform/app/Browser.h"
 #include "platform/app/Launch.h"
 #include "platform/scene/GameObject.h"
 #include "recording/Recorder.h"
@@ -47,6 +48,14 @@ std::filesystem::path Share::path() {
 
 void Share::OnShareTextWithAudio() {
     if (!Instance) return;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's share sheet (or a download) takes the MP3.
+    if (platform::browser::InPage()) {
+        if (!platform::browser::ShareFile(path(), "audio/mpeg", text()))
+            Toast(localization::LanguageController::share_failed);
+        return;
+    }
+#endif
     if (Instance->mailOption) Instance->mailOption->SetActive(platform::ProgramExists(P().mailer));
     if (Instance->chooser && Instance->popupManager)
         Instance->popupManager->Show(Instance->chooser);

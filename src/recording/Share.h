@@ -13,6 +13,9 @@
 // absolute paths; one that cannot be started shows the toast "share_failed".
 // Each choice closes the chooser. The MP3 stays where the recorder left it.
 //
+// In a browser page the share button hands the MP3 to the browser's share
+// sheet instead (a download where there is none), with the share text.
+//
 // One Share component lives in the game scene (Instance). main thread
 #pragma once
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/Browser.h"
 #include "platform/app/Launch.h"
 #include "platform/app/Log.h"
 
@@ -234,6 +235,9 @@ bool Application::OpenURL(std::string_view url) {
         Log::Warning("OpenURL refused '" + Printable(url) + "': " + fault);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    if (browser::InPage()) return browser::OpenUrl(url);
+#endif
     return StartProgram({S().urlLauncher, std::string(url)}, "OpenURL '" + Printable(url) + "'");
 }
 

@@ -21,6 +21,10 @@ fs::path g_root;  // the override; empty for the default
 fs::path DefaultRoot() {
     static const fs::path root = [] {
         std::error_code ec;
+#ifdef __EMSCRIPTEN__
+        // A page has its assets packed in at /assets.
+        if (fs::is_directory("/assets", ec)) return fs::path("/assets");
+#endif
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
         if (!ec) {
             fs::path dir = exe.parent_path();

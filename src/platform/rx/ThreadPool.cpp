@@ -24,7 +24,13 @@ ThreadPool::~ThreadPool() {
 }
 
 ThreadPool& ThreadPool::Shared() {
+#ifdef __EMSCRIPTEN__
+    // Each thread of a page is a worker the page starts before the game
+    // (its pool is sized for these four and the game's other threads).
+    static ThreadPool pool(4);
+#else
     static ThreadPool pool(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+#endif
     return pool;
 }
 

@@ -178,7 +178,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T, class... Args>
 T* GameObject::ReplaceTransform(Args&&... args) {
     if (T* existing = dynamic_cast<T*>(&transform())) return existing;
-    if (typeid(transform()) != typeid(Transform)) {
+    if (const Transform& current = transform(); typeid(current) != typeid(Transform)) {
         throw std::logic_error("GameObject '" + _name +
                                "' already has a transform of another kind");
     }

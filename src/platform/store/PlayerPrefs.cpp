@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "platform/app/Application.h"
+#include "platform/app/Browser.h"
 #include "platform/app/Log.h"
 #include "platform/app/ThreadCheck.h"
 
@@ -414,6 +415,14 @@ Store& Opened() {
 
 // Whether writes go to the file now: a store backed by one, outside a batch
 // that SQLite has given up.
+// A change reached the file: in a browser the page copies the data folder
+// to its storage, so that it outlives the tab.
+void Committed() {
+#ifdef __EMSCRIPTEN__
+    platform::browser::PersistData();
+#endif
+}
+
 bool Writable(const Store& s) {
     return s.db && !s.batchLost;
 }
@@ -421,6 +430,7 @@ bool Writable(const Store& s) {
 // Runs a prepared write and logs when it fails.
 void Run(Store& s, sqlite3_stmt* statement, std::string_view key, const char* what) {
     int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE && !s.inTransaction) Committed();
     if (rc != SQLITE_DONE) {
         Log::Error("store '" + s.path.string() + "': cannot " + what + " '" + std::string(key) +
                    "': " + sqlite3_errmsg(s.db) + "; the change lasts for this run only");
@@ -538,6 +548,8 @@ PlayerPrefs::Batch::~Batch() {
         Log::Error("store '" + s.path.string() + "': cannot commit a batch of writes: " +
                    (error ? error : "unknown fault") + "; its changes last for this run only");
         sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        Committed();
     }
     sqlite3_free(error);
 }

@@ -88,7 +88,9 @@ KeptBackdrop& Kept() {
 // colour, its clip and its look.
 void AddDrawn(Digest& digest, Graphic& graphic, const DrawState& state) {
     const Rect r = graphic.rectTransform().GetRect();
-    digest.Add(&graphic).Add(graphic.DrawColor(state)).Add(graphic.LookKey());
+    digest.Add(&graphic)
+        .Add(graphic.DrawColor(state))
+        .Add(static_cast<std::uint64_t>(graphic.LookKey()));
     if (const auto corners = graphic.rectTransform().QuadToScreen(
             {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
              Vec2{r.x, r.y + r.height}})) {

@@ -1,6 +1,9 @@
 #include "platform/backend/sdl/SdlApp.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,11 @@
 #include "platform/app/Log.h"
 #include "platform/audio/InputOnset.h"
 #include "platform/audio/SdlAudioDevice.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/Browser.h"
+#include "platform/backend/web/Page.h"
+#include "platform/backend/web/WebAudioDevice.h"
+#endif
 #include "platform/backend/FingerMap.h"
 #include "platform/backend/MainLoop.h"
 #include "platform/render/Renderer.h"
@@ -80,6 +88,13 @@ class Window {
             if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left)) != 0) HandlePending();
         }
         return false;
+    }
+
+    // One event as it arrives, between frames. True for pointer input.
+    bool HandleNow(const SDL_Event& e) {
+        const InputOnset::Scope onset(0.0);
+        Handle(e);
+        return IsPointer(e.type);
     }
 
     // The display's refresh rate, or FALLBACK_REFRESH_RATE.
@@ -200,6 +215,15 @@ class Window {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 Resized();
                 break;
+#ifdef __EMSCRIPTEN__
+            // The tab went to the background or came back.
+            case SDL_WINDOWEVENT_HIDDEN:
+                Application::NotifyPause(true);
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                if (Application::IsPaused()) Application::NotifyPause(false);
+                break;
+#endif
             default:
                 break;
         }
@@ -242,6 +266,75 @@ class Window {
     FingerMap _fingers;
     bool _screenSaverOff = false;
 };
+
+#ifdef __EMSCRIPTEN__
+// In a browser the page owns the loop: it calls Frame at each of the
+// display's refreshes, and each event as it arrives (through SDL's event
+// filter, between two frames).
+class BrowserRun {
+  public:
+    BrowserRun(SDL_Window* window, std::unique_ptr<Renderer> renderer)
+        : _window(window, std::move(renderer)),
+          _loop({.input = [this] { _window.Input(); }, .render = [this] { _window.Render(); }}) {
+        web::Attach(&_audio);
+        SDL_SetEventFilter(&BrowserRun::Arrived, this);
+        Clipboard::SetSink([](const std::string& text) {
+            if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+            Log::Warning(std::string("the clipboard: ") + SDL_GetError());
+            return false;
+        });
+    }
+    ~BrowserRun() {
+        SDL_SetEventFilter(nullptr, nullptr);
+        Clipboard::SetSink({});
+        _audio.Stop();
+        web::Attach(nullptr);
+    }
+
+    static void Frame(void* self) { static_cast<BrowserRun*>(self)->Frame(); }
+
+  private:
+    static int Arrived(void* self, SDL_Event* e) {
+        auto& run = *static_cast<BrowserRun*>(self);
+        // What arrives while a frame runs (the game's own requests) waits
+        // for the next frame's input stage.
+        if (run._inFrame) return 1;
+        if (run._window.HandleNow(*e)) run._audio.NoteInput();
+        return 0;
+    }
+
+    void Frame() {
+        const double start = emscripten_get_now();
+        const auto seconds = static_cast<float>(
+            _last < 0.0 ? 0.0 : std::min((start - _last) / 1000.0, double{MAX_FRAME_SECONDS}));
+        _last = start;
+        _inFrame = true;
+        _loop.Frame(seconds);
+        EventSystem::BeginFrame();
+        _inFrame = false;
+        web::NoteFrame(emscripten_get_now() - start);
+        if (Application::QuitRequested()) End();
+    }
+
+    void End();
+
+    Window _window;
+    WebAudioDevice _audio;
+    MainLoop _loop;
+    double _last = -1.0;
+    bool _inFrame = false;
+};
+
+BrowserRun* browserRun = nullptr;
+
+void BrowserRun::End() {
+    emscripten_cancel_main_loop();
+    delete browserRun;
+    browserRun = nullptr;
+    SDL_Quit();
+    browser::LeavePage();
+}
+#endif
 
 }  // namespace
 
@@ -293,6 +386,14 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
     // refresh: a touch meanwhile would reach the mixer a frame late. The
     // loop paces itself instead, waiting on input.
     SDL_RenderSetVSync(renderer->Sdl(), 0);
+#ifdef __EMSCRIPTEN__
+    // The page's audio starts on the first touch (web::Page); from here on
+    // the browser calls the frames, and Run returns at once.
+    browserRun = new BrowserRun(sdlWindow, std::move(renderer));
+    start();
+    emscripten_set_main_loop_arg(&BrowserRun::Frame, browserRun, 0, 0);
+    return 0;
+#else
     int exitCode = 0;
     {
         Window window(sdlWindow, std::move(renderer));
@@ -331,6 +432,7 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
     }
     SDL_Quit();
     return exitCode;
+#endif
 }
 
 }  // namespace platform

@@ -1,0 +1,126 @@
+#include "platform/backend/web/Page.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/backend/web/WebAudioDevice.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace platform::web {
+
+namespace {
+
+WebAudioDevice* audioDevice = nullptr;
+
+struct Frames {
+    double count = 0.0;
+    double total = 0.0;
+    double longest = 0.0;
+};
+Frames frames;
+bool firstFrameTold = false;
+
+GameObject* Find(const char* path) {
+    if (path == nullptr) return nullptr;
+    return SceneManager::Current().FindByPath(path);
+}
+
+}  // namespace
+
+void Attach(WebAudioDevice* audio) {
+    audioDevice = audio;
+}
+
+void NoteFrame(double ms) {
+    frames.count += 1.0;
+    frames.total += ms;
+    frames.longest = std::max(frames.longest, ms);
+    if (!firstFrameTold) {
+        firstFrameTold = true;
+        EM_ASM({
+            if (Module.onFretlineFirstFrame) Module.onFretlineFirstFrame();
+        });
+    }
+}
+
+}  // namespace platform::web
+
+using namespace platform;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int fretline_active(const char* path) {
+    GameObject* object = web::Find(path);
+    return object != nullptr && object->activeInHierarchy() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const double* fretline_rect(const char* path) {
+    static double box[4];
+    GameObject* object = web::Find(path);
+    if (object == nullptr || !object->activeInHierarchy()) return nullptr;
+    auto* rect = object->GetComponent<RectTransform>();
+    if (rect == nullptr) return nullptr;
+    const Rect local = rect->GetRect();
+    const auto a = rect->LocalToScreen({local.x, local.y});
+    const auto b = rect->LocalToScreen({local.x + local.width, local.y + local.height});
+    if (!a || !b) return nullptr;
+    box[0] = std::min(a->x, b->x);
+    box[1] = std::min(a->y, b->y);
+    box[2] = std::max(a->x, b->x) - box[0];
+    box[3] = std::max(a->y, b->y) - box[1];
+    return box;
+}
+
+EMSCRIPTEN_KEEPALIVE const double* fretline_frames() {
+    static double record[3];
+    const web::Frames& f = web::frames;
+    record[0] = f.count;
+    record[1] = f.count > 0.0 ? f.total / f.count : 0.0;
+    record[2] = f.longest;
+    web::frames = {};
+    return record;
+}
+
+EMSCRIPTEN_KEEPALIVE const double* fretline_mix() {
+    static double record[2];
+    record[0] = web::audioDevice ? static_cast<double>(web::audioDevice->MixFrames()) : 0.0;
+    record[1] = web::audioDevice ? static_cast<double>(web::audioDevice->TakePeak()) : 0.0;
+    return record;
+}
+
+EMSCRIPTEN_KEEPALIVE const double* fretline_tap_to_sound() {
+    static double record[3];
+    if (web::audioDevice == nullptr) return nullptr;
+    const WebAudioDevice::TapToSound tap = web::audioDevice->LatestTapToSound();
+    if (tap.bufferFrames == 0) return nullptr;
+    record[0] = tap.frames;
+    record[1] = tap.bufferFrames;
+    record[2] = web::audioDevice->SampleRate();
+    return record;
+}
+
+EMSCRIPTEN_KEEPALIVE void* fretline_audio_ring() {
+    return web::audioDevice ? web::audioDevice->SharedRing() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE int fretline_audio_ring_frames() {
+    return static_cast<int>(WebAudioDevice::RING_FRAMES);
+}
+
+EMSCRIPTEN_KEEPALIVE int fretline_audio_start(int rate) {
+    if (web::audioDevice == nullptr) return 0;
+    web::audioDevice->SetSampleRate(rate);
+    return web::audioDevice->Start() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void fretline_back() {
+    EventSystem::BackKey(true);
+    EventSystem::BackKey(false);
+}
+
+}  // extern "C"
