@@ -17,8 +17,7 @@ bool OpenUrl(std::string_view url);
 // Hands the file to the browser's share sheet with `text`, where the
 // browser has one that takes files; otherwise the browser downloads it.
 // False, with a log line, when the file cannot be read.
-bool ShareFile(const std::filesystem::path& file, std::string_view mimeType,
-               std::string_view text);
+bool ShareFile(const std::filesystem::path& file, std::string_view mimeType, std::string_view text);
 
 // The data folder changed: the page copies it to the browser's storage (at
 // once, or as soon as the copy under way ends).

@@ -288,7 +288,8 @@ bool AudioClip::Decode(std::span<const std::uint8_t> bytes) {
             samples16.resize(at + count);
             Pcm16::FromFloat(chunk.data(), samples16.data() + at, count);
         } else {
-            samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+            samples.insert(samples.end(), chunk.begin(),
+                           chunk.begin() + static_cast<std::ptrdiff_t>(count));
         }
     }
     const int error = sf_error(sf);

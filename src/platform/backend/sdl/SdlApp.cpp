@@ -252,7 +252,9 @@ class Window {
         }
     }
 
-    void Resized() { Canvas::SetScreenSize(_renderer->Width(), _renderer->Height()); }
+    void Resized() {
+        Canvas::SetScreenSize(_renderer->Width(), _renderer->Height());
+    }
 
     void ApplySleepTimeout() {
         const bool never = Application::SleepTimeout() == Application::SLEEP_NEVER;
