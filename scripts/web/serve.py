@@ -70,6 +70,17 @@ def accepts_gzip(header):
     return False
 
 
+def etag_matches(header, etag):
+    """True when an If-None-Match value names etag (or is "*")."""
+    for tag in (header or "").split(","):
+        tag = tag.strip()
+        if tag.startswith("W/"):
+            tag = tag[2:]
+        if tag == "*" or tag == etag:
+            return True
+    return False
+
+
 def inside(root, path):
     """True when the real path lies in the real folder root."""
     return path == root or path.startswith(root + os.sep)
@@ -158,15 +169,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         ext = posixpath.splitext(target)[1].lower()
         ctype = MIME_TYPES.get(ext, "application/octet-stream")
         compressible = ext not in NOT_COMPRESSED
+        gzipped = compressible and accepts_gzip(self.headers.get("Accept-Encoding"))
         try:
             stat = os.stat(target)
-            if compressible and accepts_gzip(self.headers.get("Accept-Encoding")):
+            # no-cache: the browser revalidates every time, and an unchanged
+            # file costs only a 304
+            etag = '"%x-%x%s"' % (stat.st_mtime_ns, stat.st_size, "-gz" if gzipped else "")
+            if etag_matches(self.headers.get("If-None-Match"), etag):
+                self.send_response(304)
+                self.send_header("ETag", etag)
+                if compressible:
+                    self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return
+            if gzipped:
                 body = self.server.gzip_cache.get(target, stat)
                 self.send_response(200)
                 self.send_header("Content-Type", ctype)
                 self.send_header("Content-Encoding", "gzip")
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Vary", "Accept-Encoding")
+                self.send_header("ETag", etag)
                 self.end_headers()
                 if not head:
                     self.wfile.write(body)
@@ -178,6 +201,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", str(size))
                 if compressible:
                     self.send_header("Vary", "Accept-Encoding")
+                self.send_header("ETag", etag)
                 self.end_headers()
                 if not head:
                     shutil.copyfileobj(f, self.wfile)

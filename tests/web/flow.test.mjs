@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
-import { Session, mb, sleep } from './harness.mjs';
+import { Session, mb, size, sleep } from './harness.mjs';
 
 const url = process.env.FRETLINE_WEB_URL;
 const shotsDir = process.env.FRETLINE_WEB_SHOTS || path.resolve('build-web/screenshots');
@@ -17,7 +17,11 @@ describe('web page on a phone', { concurrency: false }, () => {
     assert.ok(url, 'FRETLINE_WEB_URL names the page to test (tests/web/run.sh sets it)');
     await s.launch();
   });
-  after(() => s.close());
+  after(async () => {
+    const errors = s.pageErrors.splice(0);
+    await s.close();
+    assert.deepEqual(errors, [], 'the page threw uncaught errors after the last step');
+  });
   afterEach(() => {
     const errors = s.pageErrors.splice(0);
     assert.deepEqual(errors, [], 'the page threw uncaught errors');
@@ -25,7 +29,7 @@ describe('web page on a phone', { concurrency: false }, () => {
 
   // Runs a step unless an earlier one it builds on failed.
   function step(name, fn) {
-    test(name, async t => {
+    test(name, { timeout: 120_000 }, async t => {
       if (broken) { t.skip(`after the failed step "${broken}"`); return; }
       try {
         await fn();
@@ -75,10 +79,9 @@ describe('web page on a phone', { concurrency: false }, () => {
     }, undefined, 3_000);
     await s.shot('strummed');
     assert.ok(heard.frames > mixBefore.frames, 'the final mix went on producing frames');
-    const tap = await s.eval(() => fretline.tapToSound());
-    if (tap) console.log(`web: tap to sound ${tap.ms.toFixed(1)} ms (${tap.buffers} buffers of ${tap.bufferFrames} frames at ${tap.rate} Hz)`);
-    else console.log('web: tap to sound not reported');
-    assert.ok(tap, 'fretline.tapToSound() reports the swipe that started a sound');
+    const tap = await s.waitFor('fretline.tapToSound() to report the swipe', () => fretline.tapToSound(), undefined, 2_000);
+    console.log(`web: tap to sound ${tap.ms.toFixed(1)} ms (${tap.buffers} buffers of ${tap.bufferFrames} frames at ${tap.rate} Hz)`);
+    assert.ok(tap.ms >= 0 && tap.buffers > 0 && tap.bufferFrames > 0 && tap.rate > 0, `a plausible tap to sound: ${JSON.stringify(tap)}`);
   });
 
   step('the Melody mode plays within its frame budget', async () => {
@@ -88,12 +91,14 @@ describe('web page on a phone', { concurrency: false }, () => {
     await s.goTo('Canvas/Choose', 'choose-melody');
     await s.tapObject('Canvas/Choose/Melody');
     await s.tapObject('Canvas/Choose/Apply');
+    await s.goTo('Canvas/Game', 'game-melody');
     await s.waitActive('Popups/Tracklist');
     await s.closeInterstitial();
     await s.shot('tracklist');
     await s.tapObject('Popups/Tracklist/Panel/OK');
     await s.waitInactive('Popups/Tracklist');
-    await s.goTo('Canvas/Game', 'game-melody');
+    await s.closeInterstitial();
+    await s.shot('melody-started');
     await s.eval(() => fretline.frames());
     await sleep(5_000);
     const f = await s.eval(() => fretline.frames());
@@ -104,15 +109,18 @@ describe('web page on a phone', { concurrency: false }, () => {
 
   const lock = 'Canvas/Game/Chords/Chord6/Content/f/LockButton';
 
-  // The chord panel scrolls: drag it up (on its own column, as the scripts do)
-  // until the lock's box is whole on screen.
+  // The chord panel scrolls: drag it up on its own column, as the scripts do,
+  // until the lock's box lies whole inside the panel and the screen.
   async function bringLockIntoView() {
     const { width, height } = s.page.viewport();
     for (let i = 0; i < 4; i++) {
       const r = await s.rect(lock);
       if (!r) return null;
-      if (r.y >= 0 && r.y + r.height <= height) return r;
-      await s.swipe(width * 0.906, height * 0.83, width * 0.906, height * 0.42, 20, 300);
+      const panel = (await s.rect('Canvas/Game/Chords/Chord6')) || { x: 0, y: 0, width, height };
+      const top = Math.max(0, panel.y), bottom = Math.min(height, panel.y + panel.height);
+      if (r.y >= top && r.y + r.height <= bottom) return r;
+      const x = panel.width < width ? panel.x + panel.width / 2 : width * 0.906;
+      await s.swipe(x, top + (bottom - top) * 0.85, x, top + (bottom - top) * 0.35, 20, 300);
       await sleep(300);
     }
     const file = await s.failShot('lock in view');
@@ -149,7 +157,7 @@ describe('web page on a phone', { concurrency: false }, () => {
     await s.page.reload({ waitUntil: 'domcontentloaded', timeout: 30_000 });
     const ms = await s.ready();
     const bytes = s.takeBytes();
-    console.log(`web: reload loaded ${mb(bytes.encoded)} MB compressed, to menu ${(ms / 1000).toFixed(2)} s`);
+    console.log(`web: reload loaded ${size(bytes.encoded)} compressed, to menu ${(ms / 1000).toFixed(2)} s`);
     // the acceptance was kept: no gate, and nothing is tapped to reach the menu
     await s.goTo('Canvas/Menu', 'reloaded-menu');
     assert.equal(await s.active('Canvas/Landscape'), false, 'the privacy gate does not show again');

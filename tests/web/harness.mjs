@@ -185,3 +185,6 @@ export class Session {
 export const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 export function mb(bytes) { return (bytes / 1e6).toFixed(1); }
+
+// "12.3 MB", or "4.2 kB" below a tenth of a megabyte.
+export function size(bytes) { return bytes < 1e5 ? `${(bytes / 1e3).toFixed(1)} kB` : `${mb(bytes)} MB`; }

@@ -33,7 +33,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 top="$(cd "$here/../.." && pwd)"
 page_dir="${1:-$top/build-web/page}"
 page_dir="$(cd "$page_dir" 2>/dev/null && pwd)" || { echo "web tests: no page folder: ${1:-$top/build-web/page}" >&2; exit 2; }
-export FRETLINE_WEB_SHOTS="$(mkdir -p "${FRETLINE_WEB_SHOTS:-$top/build-web/screenshots}" && cd "${FRETLINE_WEB_SHOTS:-$top/build-web/screenshots}" && pwd)"
+shots="${FRETLINE_WEB_SHOTS:-$top/build-web/screenshots}"
+mkdir -p "$shots"
+FRETLINE_WEB_SHOTS="$(cd "$shots" && pwd)"
+export FRETLINE_WEB_SHOTS
+rm -f "$FRETLINE_WEB_SHOTS"/[0-9][0-9]-*.png
 
 missing=()
 [ -x /usr/bin/chromium ] || missing+=(chromium)
@@ -55,6 +59,7 @@ fi
 
 log="$(mktemp -t fretline-serve.XXXXXX)"
 server_pid=""
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
     if [ -n "$server_pid" ]; then
         kill "$server_pid" 2>/dev/null || true
