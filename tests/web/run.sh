@@ -59,13 +59,18 @@ fi
 
 log="$(mktemp -t fretline-serve.XXXXXX)"
 server_pid=""
+tests_pid=""
 # shellcheck disable=SC2317  # run by the trap
 cleanup() {
+    if [ -n "$tests_pid" ]; then
+        kill "$tests_pid" 2>/dev/null || true
+        wait "$tests_pid" 2>/dev/null || true
+    fi
     if [ -n "$server_pid" ]; then
         kill "$server_pid" 2>/dev/null || true
         wait "$server_pid" 2>/dev/null || true
     fi
-    rm -f "$log"
+    rm -f "$log" "$log.err"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -76,13 +81,21 @@ url=""
 for _ in $(seq 100); do
     url="$(sed -n 's/^serving .* on \(http:[^ ]*\)$/\1/p' "$log")"
     [ -n "$url" ] && break
-    kill -0 "$server_pid" 2>/dev/null || { cat "$log.err" >&2; rm -f "$log.err"; exit 1; }
+    kill -0 "$server_pid" 2>/dev/null || { cat "$log.err" >&2; exit 1; }
     sleep 0.1
 done
-rm -f "$log.err"
 [ -n "$url" ] || { echo "web tests: the server printed no URL" >&2; exit 1; }
 echo "web tests: $page_dir on $url, screenshots in $FRETLINE_WEB_SHOTS"
 
+# In the background so that a signal to this script stops the tests at once
+# (the trap's cleanup runs only when the foreground command is done).
 status=0
-(cd "$top" && FRETLINE_WEB_URL="$url" node --test --test-reporter=spec "$here"/*.test.mjs) || status=$?
+(cd "$top" && FRETLINE_WEB_URL="$url" exec node --test --test-reporter=spec "$here"/*.test.mjs) &
+tests_pid=$!
+wait "$tests_pid" || status=$?
+tests_pid=""
+if [ "$status" -ne 0 ]; then
+    echo "web tests: the server's last requests:"
+    tail -n 40 "$log.err"
+fi
 exit "$status"
