@@ -35,6 +35,11 @@ describe('web page on a phone', { concurrency: false }, () => {
         await fn();
       } catch (err) {
         broken = name;
+        // the waits and taps took their own; a failed assertion takes one here
+        if (!/screenshot \//.test(err.message)) {
+          const file = await s.failShot(name);
+          if (file) console.log(`web: screenshot of the failed step: ${file}`);
+        }
         throw err;
       }
     });
