@@ -8,6 +8,13 @@ target_compile_options(fretline_options INTERFACE -Wall -Wextra -Wpedantic -Wsha
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(fretline_options INTERFACE -Wno-sign-conversion)
 endif()
+if(EMSCRIPTEN)
+    target_compile_options(fretline_options INTERFACE
+        # EM_ASM's JavaScript names its arguments $0, $1…
+        -Wno-dollar-in-identifier-extension
+        # Coroutines come from web/compat's <coroutine>.
+        -Wno-deprecated-experimental-coroutine)
+endif()
 if(FRETLINE_WERROR)
     target_compile_options(fretline_options INTERFACE -Werror)
 endif()

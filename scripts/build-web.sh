@@ -23,6 +23,10 @@ if [ ! -d "$prefix/lib" ]; then
     exit 1
 fi
 
+# Emscripten's JavaScript tools use Debian's node modules (node-acorn), which a
+# node of another origin does not look for by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
 # Only the libraries of the prefix, never the machine's own.
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 unset PKG_CONFIG_PATH

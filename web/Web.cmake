@@ -18,13 +18,14 @@ set(FRETLINE_WEB_MEMORY
 set_target_properties(fretline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FRETLINE_PAGE_DIR})
 target_link_libraries(fretline PRIVATE platform_web)
 target_link_options(fretline PRIVATE
+    -Wno-pthreads-mem-growth
     -sENVIRONMENT=web,worker
     -sPTHREAD_POOL_SIZE=${FRETLINE_WEB_THREADS}
     ${FRETLINE_WEB_MEMORY}
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS','HEAPU8']"
-    "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
-    "--pre-js=${FRETLINE_WEB_DIR}/fretline-pre.js")
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+    "SHELL:--pre-js ${FRETLINE_WEB_DIR}/fretline-pre.js")
 set_property(TARGET fretline APPEND PROPERTY LINK_DEPENDS ${FRETLINE_WEB_DIR}/fretline-pre.js)
 set(FRETLINE_PAGE_FILES index.html fretline-audio.js fretline.webmanifest)
 foreach(file IN LISTS FRETLINE_PAGE_FILES)
@@ -41,6 +42,7 @@ target_link_libraries(fretline-node PRIVATE scenes platform_sdl platform_headles
 target_compile_definitions(fretline-node PRIVATE FRETLINE_VERSION="${PROJECT_VERSION}")
 set_target_properties(fretline-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_options(fretline-node PRIVATE
+    -Wno-pthreads-mem-growth
     -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
     # The runner blocks as it runs a script: it runs on a thread of its own,
     # so that node's own thread answers the other threads' file requests.

@@ -7,6 +7,9 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 export const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+// How long a screen change takes to settle: its cross-fade and the
+// interstitial that may come with it.
+const SETTLE_MS = 500;
 
 // --disable-audio-output: the AudioContext runs on Chromium's fake output
 // device, in real time, whether or not the machine has a sound card or a
@@ -156,11 +159,16 @@ export class Session {
       await this.shot('interstitial');
       await this.tapObject('Ads/Interstitial/Close');
       await this.waitInactive('Ads/Interstitial');
+      await sleep(SETTLE_MS);
     }
   }
 
+  // The screen at `p` is shown and its cross-fade over (the screen before
+  // takes no taps meanwhile, and an interstitial comes with it), as the
+  // e2e scripts wait after each change.
   async goTo(p, shotName) {
     await this.waitActive(p);
+    await sleep(SETTLE_MS);
     await this.closeInterstitial();
     await this.shot(shotName);
   }

@@ -27,11 +27,15 @@ bool ShareFile(const std::filesystem::path& file, std::string_view mimeType,
 }
 
 void PersistData() {
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.fretlinePersist(); });
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module.fretlinePersist) Module.fretlinePersist();
+    });
 }
 
 void LeavePage() {
-    EM_ASM({ Module.fretlineLeave(); });
+    EM_ASM({
+        if (Module.fretlineLeave) Module.fretlineLeave();
+    });
 }
 
 }  // namespace platform::browser

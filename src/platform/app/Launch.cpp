@@ -42,6 +42,11 @@ bool StartProgram(const std::vector<std::string>& argv, std::string_view what) {
         Log::Error(std::string(what) + ": no program to start");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebAssembly starts no processes.
+    Log::Error(std::string(what) + ": cannot start '" + argv[0] + "': no programs run here");
+    return false;
+#else
     std::vector<std::string> copies = argv;
     std::vector<char*> pointers;
     for (std::string& arg : copies) pointers.push_back(arg.data());
@@ -71,6 +76,7 @@ bool StartProgram(const std::vector<std::string>& argv, std::string_view what) {
                      "': " + e.what());
     }
     return true;
+#endif
 }
 
 bool ProgramExists(std::string_view program) {

@@ -15,8 +15,9 @@ namespace platform {
 
 static_assert(sizeof(std::atomic<std::uint32_t>) == 4 && alignof(WebAudioDevice::Ring) == 4);
 static_assert(offsetof(WebAudioDevice::Ring, frames) == 16, "web/fretline-audio.js reads it there");
-static_assert(WebAudioDevice::RING_FRAMES % WebAudioDevice::MAX_BUFFER_FRAMES == 0,
-              "a buffer never wraps around the ring");
+static_assert(WebAudioDevice::RING_FRAMES % WebAudioDevice::QUANTUM_FRAMES == 0 &&
+                  WebAudioDevice::RING_FRAMES >= 2 * WebAudioDevice::MAX_BUFFER_FRAMES,
+              "a quantum never wraps around the ring");
 
 namespace {
 
@@ -69,40 +70,28 @@ void WebAudioDevice::RenderLoop() noexcept {
     Ring& ring = *_ring;
     while (ring.stop.load(std::memory_order_acquire) == 0) {
         // The worklet ran short since the last look: this browser needs a
-        // larger buffer.
+        // deeper buffer.
         if (const std::uint32_t shortNow = ring.short_.load(std::memory_order_relaxed);
             shortNow != _shortSeen) {
             _shortSeen = shortNow;
             const int frames = _bufferFrames.load(std::memory_order_relaxed);
-            if (frames < MAX_BUFFER_FRAMES)
-                _bufferFrames.store(frames * 2, std::memory_order_relaxed);
+            if (frames < MAX_BUFFER_FRAMES) _bufferFrames.store(frames * 2, std::memory_order_relaxed);
         }
-        const auto buffer =
-            static_cast<std::uint32_t>(_bufferFrames.load(std::memory_order_relaxed));
+        const auto buffer = static_cast<std::uint32_t>(_bufferFrames.load(std::memory_order_relaxed));
         const std::uint32_t written = ring.written.load(std::memory_order_relaxed);
         const std::uint32_t read = ring.read.load(std::memory_order_acquire);
-        // Buffers start at multiples of their size, so that none wraps.
-        if (written - read + buffer <= 2 * buffer && written % buffer == 0) {
-            RenderBuffer(written, static_cast<int>(buffer));
-            ring.written.store(written + buffer, std::memory_order_release);
+        if (written - read + QUANTUM_FRAMES <= buffer) {
+            RenderBuffer(written, static_cast<int>(QUANTUM_FRAMES));
+            ring.written.store(written + QUANTUM_FRAMES, std::memory_order_release);
             continue;
-        }
-        if (written % buffer != 0) {
-            // The buffer grew: render up to its next multiple first.
-            const std::uint32_t part = buffer - written % buffer;
-            if (written - read + part <= 2 * buffer) {
-                RenderBuffer(written, static_cast<int>(part));
-                ring.written.store(written + part, std::memory_order_release);
-                continue;
-            }
         }
         emscripten_futex_wait(&ring.read, read, WAIT_MS);
     }
 }
 
 void WebAudioDevice::RenderBuffer(std::uint32_t written, int frames) noexcept {
-    // The input the sound of this buffer may come from: the latest before it
-    // is rendered (the mixer takes commands as a render begins).
+    // The input the sound of these frames may come from: the latest before
+    // they are rendered (the mixer takes commands as a render begins).
     if (const std::uint32_t inputs = _inputCount.load(std::memory_order_acquire);
         inputs != _inputSeen) {
         _inputSeen = inputs;

@@ -7,11 +7,12 @@
 // interleaved stereo frames. The worklet wakes the render thread (a futex
 // wait on the read counter) each time it has taken a quantum.
 //
-// The render thread keeps at most two buffers queued. A buffer starts at
-// 256 frames, the game's own block; each time the worklet runs short (the
-// render thread was not scheduled in time) it doubles, up to 2048 frames,
-// and stays there: the smallest buffer this browser plays without dropouts.
-// A sound a touch starts is thus heard after at most two buffers.
+// The render thread mixes a quantum (128 frames, what the worklet takes at
+// a time) whenever the ring holds less than a buffer's worth, so a sound a
+// touch starts is queued behind at most one buffer. A buffer starts at 256
+// frames; each time the worklet runs short (the render thread was not
+// scheduled in time) it doubles, up to 2048 frames, and stays there: the
+// smallest buffer this browser plays without dropouts.
 //
 // The device also measures what the page reports about it: the final mix's
 // frames and peak, and for a touch that broke a silence, the frames from the
@@ -34,12 +35,13 @@ class AudioMixer;
 
 class WebAudioDevice : public AudioDevice {
   public:
+    static constexpr std::uint32_t QUANTUM_FRAMES = 128;
     static constexpr int MIN_BUFFER_FRAMES = 256;
     static constexpr int MAX_BUFFER_FRAMES = 2048;
-    // Frames of the ring: two of the largest buffers and room to spare.
+    // Frames of the ring: room for the largest buffer and more.
     static constexpr std::uint32_t RING_FRAMES = 8192;
     // A sample at least this loud counts as sound.
-    static constexpr float SOUND_LEVEL = 0.01f;
+    static constexpr float SOUND_LEVEL = 0.001f;
 
     // Shared with the worklet: the layout is read by web/fretline-audio.js.
     struct Ring {
@@ -83,7 +85,8 @@ class WebAudioDevice : public AudioDevice {
 
   private:
     void RenderLoop() noexcept;
-    // Renders `frames` at the ring's write position and measures them.
+    // Renders `frames` at the ring's write position `written` and measures
+    // them.
     void RenderBuffer(std::uint32_t written, int frames) noexcept;
 
     AudioMixer& _mixer;
