@@ -29,9 +29,10 @@
 #   --smoke  also build scripts/web/smoke/smoke.cpp against the prefix and run
 #            it under node
 # The prefix's absolute path is the last line of standard output; progress
-# goes to standard error. A cold build takes about 5 minutes at -j6 on a fast
-# machine (longer on a 2-core one); a warm run well under a second plus the
-# apt look-ups.
+# goes to standard error. A cold build (downloads included) takes about 6
+# minutes at -j6 on a 15-core machine, SDL2's configure checks being the
+# longest part; expect two to three times that on 2 cores. A warm run takes
+# about a second (the apt look-ups). The finished prefix is about 13 MB.
 #
 # Linking against the prefix needs -pthread (every object uses shared memory).
 # Debian's emscripten run by a Node.js outside Debian needs NODE_PATH to reach
@@ -39,7 +40,6 @@
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-REPO="$(cd "$HERE/../.." && pwd)"
 CACHE="${FRETLINE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fretline-web}"
 JOBS="${JOBS:-$(nproc)}"
 SMOKE=0
@@ -56,8 +56,8 @@ die() { echo "build-deps: error: $*" >&2; exit 1; }
 # Host tools: the cross compiler, the source package tools, the build systems,
 # a native compiler and tclsh (SQLite's amalgamation is generated with both).
 HOST_PACKAGES=(
-    emscripten nodejs dpkg-dev cmake ninja-build pkg-config make build-essential
-    tcl xz-utils bzip2
+    emscripten nodejs python3 dpkg-dev cmake ninja-build pkg-config make
+    build-essential tcl xz-utils bzip2
 )
 
 SUDO=()
@@ -201,13 +201,16 @@ else
     WORK="$(mktemp -d "$CACHE/tmp-XXXXXX")"
     # FRETLINE_WEB_KEEP_FAILED=1 keeps the scratch folder of a failed build to
     # look into.
+    # shellcheck disable=SC2154  # rc is set inside the trap itself
     trap 'rc=$?; if [ "$rc" -ne 0 ] && [ "${FRETLINE_WEB_KEEP_FAILED:-0}" = 1 ]; then
               say "kept $WORK"; else rm -rf "$WORK"; fi' EXIT
     STAGE="$WORK/prefix"
     mkdir -p "$STAGE/include" "$STAGE/lib/pkgconfig"
 
-    export CFLAGS="-pthread -O2"
-    export CXXFLAGS="-pthread -O2 -fexceptions"
+    C_FLAGS=(-pthread -O2)
+    CXX_FLAGS=(-pthread -O2 -fexceptions)
+    export CFLAGS="${C_FLAGS[*]}"
+    export CXXFLAGS="${CXX_FLAGS[*]}"
     export LDFLAGS="-pthread"
     # emcmake and emconfigure point pkg-config at emscripten's sysroot plus this.
     export EM_PKG_CONFIG_PATH="$STAGE/lib/pkgconfig"
@@ -381,7 +384,7 @@ EOF
     (cd "$SRC/_native" && run "configure (native)" env -u CFLAGS -u CXXFLAGS -u LDFLAGS \
         -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH ../configure --disable-tcl --disable-readline) || exit 1
     (cd "$SRC/_native" && run amalgamation env -u CFLAGS -u CXXFLAGS -u LDFLAGS make sqlite3.c) || exit 1
-    run compile emcc $CFLAGS -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION=1 \
+    run compile emcc "${C_FLAGS[@]}" -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION=1 \
         -DSQLITE_ENABLE_COLUMN_METADATA=1 -DHAVE_USLEEP=1 -DHAVE_LOCALTIME_R=1 \
         -c "$SRC/_native/sqlite3.c" -o "$SRC/_native/sqlite3.o"
     ar_lib sqlite3 "$SRC/_native/sqlite3.o"
@@ -403,7 +406,7 @@ EOF
 
     # Rubber Band: the single-file build, with its built-in FFT and resampler.
     unpack rubberband
-    run compile em++ $CXXFLAGS -std=c++14 -c "$SRC/single/RubberBandSingle.cpp" -o "$SRC/rubberband.o"
+    run compile em++ "${CXX_FLAGS[@]}" -std=c++14 -c "$SRC/single/RubberBandSingle.cpp" -o "$SRC/rubberband.o"
     ar_lib rubberband "$SRC/rubberband.o"
     run headers install -D -m 644 -t "$STAGE/include/rubberband" \
         "$SRC/rubberband/RubberBandStretcher.h"
@@ -435,9 +438,10 @@ EOF
     for pc in sdl2 SDL2_image SDL2_ttf sndfile rubberband pugixml sqlite3; do
         [ -f "$STAGE/lib/pkgconfig/$pc.pc" ] || die "finish: $pc.pc missing from the prefix"
     done
-    [ -f "$STAGE/include/lame/lame.h" ] && [ -f "$STAGE/lib/libmp3lame.a" ] ||
+    if [ ! -f "$STAGE/include/lame/lame.h" ] || [ ! -f "$STAGE/lib/libmp3lame.a" ]; then
         die "finish: LAME's header or library missing from the prefix"
-    run "check pkg-config" env PKG_CONFIG_LIBDIR="$STAGE/lib/pkgconfig" PKG_CONFIG_PATH= \
+    fi
+    run "check pkg-config" env PKG_CONFIG_LIBDIR="$STAGE/lib/pkgconfig" PKG_CONFIG_PATH="" \
         pkg-config --cflags --libs --static sdl2 SDL2_image SDL2_ttf sndfile rubberband pugixml sqlite3
     # Shared memory needs every object built with atomics and bulk memory:
     # check each object's wasm feature list.

@@ -17,9 +17,9 @@ fi
 OUT="$(mktemp -d "${TMPDIR:-/tmp}/fretline-smoke-XXXXXX")"
 trap 'rm -rf "$OUT"' EXIT
 
-# A few small files from the game's own assets; the PNG comes from the
-# screenshots since the game's images are SVG.
-png="$(ls -S "$REPO"/docs/screenshots/*.png | tail -n 1)"
+# A few small files from the game's own assets; the PNG is a screenshot since
+# the game's images are SVG.
+png="$REPO/docs/screenshots/house-rewarded.png"
 embed=(
     --embed-file "$REPO/assets/sounds/click.ogg@/assets/click.ogg"
     --embed-file "$png@/assets/image.png"
@@ -27,7 +27,7 @@ embed=(
     --embed-file "$REPO/assets/fonts/DejaVuSans.ttf@/assets/font.ttf"
 )
 
-mapfile -t deps < <(PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH= \
+mapfile -t deps < <(PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
     pkg-config --cflags --libs --static sdl2 SDL2_image SDL2_ttf sndfile rubberband pugixml sqlite3 |
     tr ' ' '\n' | grep .)
 
