@@ -89,9 +89,13 @@ describe('web page on a phone', { concurrency: false }, () => {
     assert.ok(tap.ms >= 0 && tap.buffers > 0 && tap.bufferFrames > 0 && tap.rate > 0, `a plausible tap to sound: ${JSON.stringify(tap)}`);
   });
 
-  step('the Melody mode plays within its frame budget', async () => {
-    await s.tapObject('Canvas/Game/TopBar/Back');
+  step('the browser\'s back button is the game\'s back key', async () => {
+    await s.eval(() => history.back());
     await s.goTo('Canvas/Menu', 'menu-again');
+    assert.equal(await s.active('Canvas/Game'), false, 'the back key left the game screen');
+  });
+
+  step('the Melody mode plays within its frame budget', async () => {
     await s.tapObject('Canvas/Menu/PlayNow');
     await s.goTo('Canvas/Choose', 'choose-melody');
     await s.tapObject('Canvas/Choose/Melody');

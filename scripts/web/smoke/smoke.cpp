@@ -80,7 +80,8 @@ void CheckSqlite() {
 
 void CheckPugixml() {
     pugi::xml_document doc;
-    const auto res = doc.load_string("<song title=\"Minuet\"><note pitch=\"64\"/><note pitch=\"67\"/></song>");
+    const auto res =
+        doc.load_string("<song title=\"Minuet\"><note pitch=\"64\"/><note pitch=\"67\"/></song>");
     if (!res) Fail("pugixml", res.description());
     int notes = 0;
     for (auto n : doc.child("song").children("note")) notes += n.attribute("pitch").as_int() > 0;
@@ -116,16 +117,20 @@ void CheckLame() {
     // About 16 kB for a second at 128 kbit/s; the first frame starts with a sync word.
     if (total < 12000 || total > 24000) Fail("lame", "odd size " + std::to_string(total));
     size_t sync = 0;
-    while (sync + 1 < static_cast<size_t>(total) && !(mp3[sync] == 0xFF && (mp3[sync + 1] & 0xE0) == 0xE0)) ++sync;
+    while (sync + 1 < static_cast<size_t>(total) &&
+           !(mp3[sync] == 0xFF && (mp3[sync + 1] & 0xE0) == 0xE0))
+        ++sync;
     if (sync + 1 >= static_cast<size_t>(total)) Fail("lame", "no MPEG frame sync");
-    Ok("lame", get_lame_version() + std::string(", 1 s of sine -> ") + std::to_string(total) + " bytes");
+    Ok("lame",
+       get_lame_version() + std::string(", 1 s of sine -> ") + std::to_string(total) + " bytes");
 }
 
 void CheckSndfile() {
     SF_INFO info{};
     SNDFILE* f = sf_open("/assets/click.ogg", SFM_READ, &info);
     if (!f) Fail("sndfile", std::string("/assets/click.ogg: ") + sf_strerror(nullptr));
-    if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS) Fail("sndfile", "not read as Vorbis");
+    if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS)
+        Fail("sndfile", "not read as Vorbis");
     std::vector<float> buf(static_cast<size_t>(info.frames * info.channels));
     const sf_count_t got = sf_readf_float(f, buf.data(), info.frames);
     sf_close(f);
@@ -145,10 +150,12 @@ void CheckSndfile() {
     sf_close(w);
     SF_INFO back{};
     SNDFILE* r = sf_open("/tmp/smoke.wav", SFM_READ, &back);
-    if (!r || back.frames != got || back.channels != info.channels) Fail("sndfile", "WAV read back differs");
+    if (!r || back.frames != got || back.channels != info.channels)
+        Fail("sndfile", "WAV read back differs");
     sf_close(r);
-    Ok("sndfile", std::string(sf_version_string()) + ", " + std::to_string(got) + " Vorbis frames at " +
-                      std::to_string(info.samplerate) + " Hz, WAV round trip");
+    Ok("sndfile", std::string(sf_version_string()) + ", " + std::to_string(got) +
+                      " Vorbis frames at " + std::to_string(info.samplerate) +
+                      " Hz, WAV round trip");
 }
 
 void CheckRubberBand() {
@@ -164,7 +171,8 @@ void CheckRubberBand() {
     int avail = 0;
     while ((avail = rb.available()) > 0) {
         float* outs[1] = {block.data()};
-        const size_t n = rb.retrieve(outs, std::min<size_t>(block.size(), static_cast<size_t>(avail)));
+        const size_t n =
+            rb.retrieve(outs, std::min<size_t>(block.size(), static_cast<size_t>(avail)));
         out.insert(out.end(), block.begin(), block.begin() + static_cast<long>(n));
     }
     // Stretched to twice the length, give or take the edges.
@@ -182,7 +190,8 @@ void CheckImages() {
         SDL_Surface* s = IMG_Load_RW(rw, 1);
         if (!s) Fail("SDL2_image", std::string(path) + ": " + IMG_GetError());
         if (s->w <= 0 || s->h <= 0) Fail("SDL2_image", std::string(path) + ": empty image");
-        Ok("SDL2_image", std::string(path) + " " + std::to_string(s->w) + "x" + std::to_string(s->h));
+        Ok("SDL2_image",
+           std::string(path) + " " + std::to_string(s->w) + "x" + std::to_string(s->h));
         SDL_FreeSurface(s);
     }
     // A format that is off must be refused, not half-read.
@@ -228,8 +237,8 @@ void CheckSdl() {
     if (rc != 11 || seen.load() != 7) Fail("SDL2", "thread did not run");
     SDL_version v;
     SDL_GetVersion(&v);
-    Ok("SDL2", std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch) +
-                   ", a thread ran");
+    Ok("SDL2", std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                   std::to_string(v.patch) + ", a thread ran");
 }
 
 }  // namespace

@@ -115,15 +115,23 @@ void EventSystem::Wheel(Vec2 screenPoint, Vec2 notches) {
 }
 
 void EventSystem::BackKey(bool down) {
+    BackKeyIn(Time::frameCount, down);
+}
+
+void EventSystem::BackKeyBetweenFrames(bool down) {
+    BackKeyIn(Time::frameCount + 1, down);
+}
+
+void EventSystem::BackKeyIn(long frame, bool down) {
     if (down && !backKey.held) {
         backKey.held = true;
         if (backKeyTaker && backKeyTaker()) return;
         backKey.down = true;
-        backKey.downFrame = Time::frameCount;
+        backKey.downFrame = frame;
     } else if (!down && backKey.held) {
         backKey.held = false;
         backKey.up = true;
-        backKey.upFrame = Time::frameCount;
+        backKey.upFrame = frame;
     }
 }
 

@@ -27,6 +27,7 @@ class Graphic;
 //   PointerUp(id, px)          mouse button or finger up
 //   Wheel(px, notches)         mouse wheel over px
 //   BackKey(down)              Escape / the Android back key
+//   BackKeyBetweenFrames(down) the same, arrived between two frames
 //
 // Pointer ids: the mouse is PointerEventData::MOUSE (−1); fingers are 0, 1,
 // 2… in the order they went down (the back end maps its finger ids). Screen
@@ -86,6 +87,9 @@ class EventSystem : public Component {
     static void PointerUp(int pointerId, Vec2 screenPoint);
     static void Wheel(Vec2 screenPoint, Vec2 notches);
     static void BackKey(bool down);
+    // As BackKey, for a key that arrived after a frame ended and before the
+    // next began (a back end waiting on input): the next frame sees it.
+    static void BackKeyBetweenFrames(bool down);
 
     static bool BackKeyDown();
     static bool BackKeyUp();
@@ -107,6 +111,7 @@ class EventSystem : public Component {
     void OnDeactivate() override;
 
   private:
+    static void BackKeyIn(long frame, bool down);
     struct Pointer {
         PointerEventData data;
         // The objects the pointer is inside: the hit and its ancestors.

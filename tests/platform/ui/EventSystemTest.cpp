@@ -223,4 +223,20 @@ TEST_F(EventSystemTest, BackKeyIsDownAndUpOnlyInTheFrameItChanged) {
     EXPECT_TRUE(EventSystem::BackKeyDown());
 }
 
+// A back end that waits on input between frames (the window, the browser
+// page) hands a key that arrives then to the next frame: after the frame
+// has ended (BeginFrame) and before the clock of the next one.
+TEST_F(EventSystemTest, ABackKeyBetweenFramesIsSeenByTheNextFrameOnly) {
+    EventSystem::BeginFrame();
+    EventSystem::BackKeyBetweenFrames(true);
+    EventSystem::BackKeyBetweenFrames(false);
+    platform::Time::Advance(1.0f / 60);
+    EXPECT_TRUE(EventSystem::BackKeyDown());
+    EXPECT_TRUE(EventSystem::BackKeyUp());
+    EventSystem::BeginFrame();
+    platform::Time::Advance(1.0f / 60);
+    EXPECT_FALSE(EventSystem::BackKeyDown());
+    EXPECT_FALSE(EventSystem::BackKeyUp());
+}
+
 }  // namespace

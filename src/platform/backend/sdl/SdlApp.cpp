@@ -82,10 +82,10 @@ class Window {
             if (left <= 0) {
                 // Less than SDL's millisecond of waiting is left.
                 std::this_thread::sleep_until(due);
-                HandlePending();
+                HandleBetweenFrames();
                 return !Application::QuitRequested();
             }
-            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left)) != 0) HandlePending();
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left)) != 0) HandleBetweenFrames();
         }
         return false;
     }
@@ -93,7 +93,9 @@ class Window {
     // One event as it arrives, between frames. True for pointer input.
     bool HandleNow(const SDL_Event& e) {
         const InputOnset::Scope onset(0.0);
+        _betweenFrames = true;
         Handle(e);
+        _betweenFrames = false;
         return IsPointer(e.type);
     }
 
@@ -111,6 +113,12 @@ class Window {
     }
 
   private:
+    void HandleBetweenFrames() {
+        _betweenFrames = true;
+        HandlePending();
+        _betweenFrames = false;
+    }
+
     // Every queued event, in order; each pointer event knows how long after
     // the first pointer event of them it happened (a strum that queued while
     // a frame ran keeps its spacing in sound).
@@ -232,7 +240,9 @@ class Window {
     void Key(const SDL_KeyboardEvent& k) {
         const bool down = k.type == SDL_KEYDOWN;
         if (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK) {
-            if (!k.repeat) EventSystem::BackKey(down);
+            // One that arrives while the loop waits belongs to the next frame.
+            if (!k.repeat)
+                (_betweenFrames ? EventSystem::BackKeyBetweenFrames : EventSystem::BackKey)(down);
         } else if (k.keysym.sym == SDLK_F11 && down && !k.repeat) {
             const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -267,6 +277,7 @@ class Window {
     std::unique_ptr<Renderer> _renderer;
     FingerMap _fingers;
     bool _screenSaverOff = false;
+    bool _betweenFrames = false;
 };
 
 #ifdef __EMSCRIPTEN__

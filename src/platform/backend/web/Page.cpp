@@ -119,8 +119,8 @@ EMSCRIPTEN_KEEPALIVE int fretline_audio_start(int rate) {
 }
 
 EMSCRIPTEN_KEEPALIVE void fretline_back() {
-    EventSystem::BackKey(true);
-    EventSystem::BackKey(false);
+    EventSystem::BackKeyBetweenFrames(true);
+    EventSystem::BackKeyBetweenFrames(false);
 }
 
 }  // extern "C"

@@ -75,9 +75,11 @@ void WebAudioDevice::RenderLoop() noexcept {
             shortNow != _shortSeen) {
             _shortSeen = shortNow;
             const int frames = _bufferFrames.load(std::memory_order_relaxed);
-            if (frames < MAX_BUFFER_FRAMES) _bufferFrames.store(frames * 2, std::memory_order_relaxed);
+            if (frames < MAX_BUFFER_FRAMES)
+                _bufferFrames.store(frames * 2, std::memory_order_relaxed);
         }
-        const auto buffer = static_cast<std::uint32_t>(_bufferFrames.load(std::memory_order_relaxed));
+        const auto buffer =
+            static_cast<std::uint32_t>(_bufferFrames.load(std::memory_order_relaxed));
         const std::uint32_t written = ring.written.load(std::memory_order_relaxed);
         const std::uint32_t read = ring.read.load(std::memory_order_acquire);
         if (written - read + QUANTUM_FRAMES <= buffer) {

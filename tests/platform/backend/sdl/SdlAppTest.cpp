@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app/Application.h"
@@ -23,6 +25,11 @@ namespace {
 using namespace platform;
 
 std::vector<std::string> g_seen;
+// Frames the probe has seen; the run ends once the back key went down, or
+// after QUIT_AFTER frames without it.
+std::atomic<long> g_frames{0};
+bool g_quitOnBack = false;
+constexpr long QUIT_AFTER = 600;
 // The input onset (ms) of each pointer down.
 std::vector<long> g_onsets;
 
@@ -38,7 +45,10 @@ class Probe : public Component, public IPointerDownHandler {
 
   protected:
     void OnFrame() override {
+        g_frames.fetch_add(1);
         if (EventSystem::BackKeyDown()) g_seen.push_back("back down");
+        if (g_quitOnBack && (EventSystem::BackKeyDown() || g_frames.load() >= QUIT_AFTER))
+            Application::Quit(0);
     }
     void OnApplicationFocus(bool focused) override {
         g_seen.push_back(focused ? "focus gained" : "focus lost");
@@ -60,6 +70,8 @@ void StartProbeRun() {
     platform::ResetEngineRunState();
     g_seen.clear();
     g_onsets.clear();
+    g_frames.store(0);
+    g_quitOnBack = false;
     SceneManager::Register(0, [](Scene& scene) {
         scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
         GameObject* canvas = scene.CreateObject("Canvas");
@@ -101,6 +113,31 @@ TEST(SdlAppTest, WindowEventsReachTheGameAndQuitEndsTheRun) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(g_seen, (std::vector<std::string>{"focus lost", "paused", "resumed",
                                                 "down 0 at 320,360", "back down"}));
+    platform::ResetEngineRunState();
+}
+
+// A back key pressed while the loop waits for the next frame (as a player
+// presses it: the loop waits most of the time) reaches that next frame.
+TEST(SdlAppThreaded, ABackKeyPressedBetweenFramesReachesTheNextFrame) {
+    StartProbeRun();
+    g_quitOnBack = true;
+    std::thread presser;
+    const int code = SdlApp::Run({}, [&] {
+        SceneManager::LoadNow(0);
+        presser = std::thread([] {
+            // Once the game runs, the loop spends its time waiting for input.
+            while (g_frames.load() < 3) std::this_thread::yield();
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.sym = SDLK_ESCAPE;
+                SDL_PushEvent(&e);
+            }
+        });
+    });
+    presser.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"back down"}));
     platform::ResetEngineRunState();
 }
 
