@@ -71,6 +71,7 @@ if (typeof window === 'object' && typeof importScripts !== 'function') (function
         try {
             bytes = FS.readFile(path);
         } catch (e) {
+            console.error('fretline: ' + path + ' cannot be read: ' + e);
             return 0;
         }
         var name = path.substring(path.lastIndexOf('/') + 1);

@@ -1,4 +1,6 @@
 // fretline: the game in a window, or a scripted headless run of it.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,6 +16,11 @@
 
 int main(int argc, char** argv) {
     using namespace platform;
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's file system starts with a mask that leaves the files the
+    // game makes readable by nobody; a process's usual one instead.
+    ::umask(022);
+#endif
     auto parsed = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.line) {
         std::fprintf(stderr, "fretline: %s\n%s", parsed.error.c_str(), CommandLine::USAGE);

@@ -1,7 +1,10 @@
 // The web page's whole flow on a phone-sized touch screen: first visit, the
 // privacy gate and the first touch's audio, a strum heard in the final mix,
+// a recording downloaded from the share button, the browser's back button,
 // the Melody mode's frame cost, and an unlock that outlives a reload.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { Session, mb, size, sleep } from './harness.mjs';
@@ -87,6 +90,33 @@ describe('web page on a phone', { concurrency: false }, () => {
     const tap = await s.waitFor('fretline.tapToSound() to report the swipe', () => fretline.tapToSound(), undefined, 2_000);
     console.log(`web: tap to sound ${tap.ms.toFixed(1)} ms (${tap.buffers} buffers of ${tap.bufferFrames} frames at ${tap.rate} Hz)`);
     assert.ok(tap.ms >= 0 && tap.buffers > 0 && tap.bufferFrames > 0 && tap.rate > 0, `a plausible tap to sound: ${JSON.stringify(tap)}`);
+  });
+
+  step('a recording downloads as an MP3 from the share button', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fretline-download-'));
+    try {
+      const browserCdp = await s.browser.target().createCDPSession();
+      await browserCdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+      const { width, height } = s.page.viewport();
+      await s.tapObject('Canvas/Game/TopBar/Record');
+      await s.swipe(width * 0.4, height * 0.15, width * 0.4, height * 0.88, 20, 300);
+      await sleep(700);
+      await s.tapObject('Canvas/Game/TopBar/Record');
+      await s.waitActive('Canvas/Game/TopBar/Share', 15_000);
+      await s.shot('recorded');
+      await s.tapObject('Canvas/Game/TopBar/Share');
+      const file = path.join(folder, 'recording.mp3');
+      const deadline = Date.now() + 10_000;
+      while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
+      assert.ok(fs.existsSync(file), 'the share button downloaded recording.mp3 (headless Chromium has no share sheet for files)');
+      const bytes = fs.readFileSync(file);
+      const mpeg = bytes.length > 2 && bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0;
+      const id3 = bytes.subarray(0, 3).toString('latin1') === 'ID3';
+      assert.ok(bytes.length > 4096 && (mpeg || id3), `an MP3 of some length: ${bytes.length} bytes`);
+      console.log(`web: the recording downloaded, ${bytes.length} bytes of MP3`);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   step('the browser\'s back button is the game\'s back key', async () => {
