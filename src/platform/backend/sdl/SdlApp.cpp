@@ -52,6 +52,13 @@ Vec2 ToPixels(SDL_Window* window, Renderer& renderer, float x, float y) {
             y * static_cast<float>(renderer.Height()) / static_cast<float>(h)};
 }
 
+// The game's "copy": onto the desktop's clipboard while the window is open.
+bool ToSdlClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::Warning(std::string("the clipboard: ") + SDL_GetError());
+    return false;
+}
+
 class Window {
   public:
     Window(SDL_Window* window, std::unique_ptr<Renderer> renderer)
@@ -291,11 +298,7 @@ class BrowserRun {
           _loop({.input = [this] { _window.Input(); }, .render = [this] { _window.Render(); }}) {
         web::Attach(&_audio);
         SDL_SetEventFilter(&BrowserRun::Arrived, this);
-        Clipboard::SetSink([](const std::string& text) {
-            if (SDL_SetClipboardText(text.c_str()) == 0) return true;
-            Log::Warning(std::string("the clipboard: ") + SDL_GetError());
-            return false;
-        });
+        Clipboard::SetSink(ToSdlClipboard);
     }
     ~BrowserRun() {
         SDL_SetEventFilter(nullptr, nullptr);
@@ -413,12 +416,7 @@ int SdlApp::Run(const Options& options, const std::function<void()>& start) {
         SdlAudioDevice audio;
         audio.Start();  // without a device the game runs silently (logged by the device)
         MainLoop loop({.input = [&] { window.Input(); }, .render = [&] { window.Render(); }});
-        // The game's "copy" goes to the desktop's clipboard while the window is open.
-        Clipboard::SetSink([](const std::string& text) {
-            if (SDL_SetClipboardText(text.c_str()) == 0) return true;
-            Log::Warning(std::string("the clipboard: ") + SDL_GetError());
-            return false;
-        });
+        Clipboard::SetSink(ToSdlClipboard);
         start();
 
         using Clock = std::chrono::steady_clock;

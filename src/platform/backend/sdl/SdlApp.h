@@ -16,7 +16,13 @@
 // so a press between frames is seen by the next one. Focus and pause reach
 // the components through Application (focus lost, minimised, sent to the
 // background). The screen saver stays off while the sleep
-// time-out is Application::SLEEP_NEVER. main thread
+// time-out is Application::SLEEP_NEVER.
+//
+// In a browser (the web build) the page paces the frames (one per display
+// refresh) and Run returns once the first scene is loaded; each event is
+// handled as it arrives, between frames; the audio output is the page's
+// (WebAudioDevice, started by the first touch); a hidden tab pauses the
+// game; when the game quits the page goes back. main thread
 #pragma once
 
 #include <functional>

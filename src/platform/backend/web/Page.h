@@ -12,6 +12,7 @@
 //                                  frames until its sound, the buffer size,
 //                                  the rate
 //   fretline_audio_ring()          the ring the page's audio worklet reads
+//   fretline_audio_ring_frames()   its size in frames
 //   fretline_audio_start(rate)     the page's audio runs at `rate`
 //   fretline_back()                the browser's back button was pressed
 //
