@@ -61,6 +61,27 @@ describe('web page on a phone', { concurrency: false }, () => {
     assert.ok(bytes.encoded > 0, 'the visit loaded something over the network');
   });
 
+  step('upright the page asks to turn the phone; turned or resized, the game fills its box', async () => {
+    const phone = s.page.viewport();
+    const okDrawn = async what => {
+      await sleep(300);
+      const ok = await s.rect('Canvas/Landscape/OK');
+      const [r, g, b] = await s.pixelAt(ok.x + ok.width / 2, ok.y + ok.height * 0.75);
+      assert.ok(r > 150 && g > 90 && b < 90, `the OK button is drawn ${what} (its colour there: ${r}, ${g}, ${b})`);
+    };
+    await s.page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+    await s.waitFor('the hint to turn the phone', () => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    await s.shot('upright');
+    // A larger screen than the first: the OK button lies where the first
+    // one had no pixels.
+    await s.page.setViewport({ ...phone, width: 1280, height: 720 });
+    await s.waitFor('the hint gone', () => getComputedStyle(document.getElementById('turn')).display === 'none');
+    await okDrawn('on a larger screen');
+    await s.shot('larger');
+    await s.page.setViewport(phone);
+    await okDrawn('back on the phone');
+  });
+
   step('the privacy gate comes first and its OK starts the audio', async () => {
     assert.equal(await s.active('Canvas/Landscape'), true, 'Canvas/Landscape shows on a fresh profile');
     assert.equal(await s.eval(() => fretline.audio()), 'none', 'no audio before the first touch');

@@ -5,6 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { inflateSync } from 'node:zlib';
 
 export const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
 // How long a screen change takes to settle: its cross-fade and the
@@ -132,6 +133,23 @@ export class Session {
   waitInactive(p, timeoutMs) { return this.waitFor(`${p} inactive`, q => !fretline.active(q), p, timeoutMs); }
 
   // A real tap at the centre of the object's box.
+  // The colour [r, g, b] on screen at CSS pixel (x, y): a one-pixel
+  // screenshot, whose single PNG row needs no unfiltering.
+  async pixelAt(x, y) {
+    const png = Buffer.from((await this.cdp.send('Page.captureScreenshot', {
+      format: 'png', clip: { x: Math.round(x), y: Math.round(y), width: 1, height: 1, scale: 1 },
+    })).data, 'base64');
+    const chunks = [];
+    for (let at = 8; at < png.length;) {
+      const length = png.readUInt32BE(at);
+      const kind = png.toString('latin1', at + 4, at + 8);
+      if (kind === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+      at += 12 + length;
+    }
+    const row = inflateSync(Buffer.concat(chunks));
+    return [row[1], row[2], row[3]];
+  }
+
   async tapObject(p) {
     const r = await this.rect(p);
     if (!r) {

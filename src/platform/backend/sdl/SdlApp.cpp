@@ -97,6 +97,20 @@ class Window {
         return false;
     }
 
+    static bool IsPointer(Uint32 type) {
+        switch (type) {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // One event as it arrives, between frames. True for pointer input.
     bool HandleNow(const SDL_Event& e) {
         const InputOnset::Scope onset(0.0);
@@ -143,20 +157,6 @@ class Window {
                 IsPointer(e.type) ? std::min(static_cast<double>(since) / 1000.0, MAX_ONSET_SECONDS)
                                   : 0.0);
             Handle(e);
-        }
-    }
-
-    static bool IsPointer(Uint32 type) {
-        switch (type) {
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION:
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-                return true;
-            default:
-                return false;
         }
     }
 
@@ -312,9 +312,16 @@ class BrowserRun {
   private:
     static int Arrived(void* self, SDL_Event* e) {
         auto& run = *static_cast<BrowserRun*>(self);
-        // What arrives while a frame runs (the game's own requests) waits
-        // for the next frame's input stage.
-        if (run._inFrame) return 1;
+        // Touches, the mouse, keys and the tab's hiding and showing (no frame
+        // runs while it is hidden) are handled as they arrive. The rest (a
+        // resize, which SDL's renderer must see too) and what arrives while
+        // a frame runs (the game's own requests) wait in SDL's queue for the
+        // next frame's input stage.
+        const bool key = e->type == SDL_KEYDOWN || e->type == SDL_KEYUP;
+        const bool shown =
+            e->type == SDL_WINDOWEVENT &&
+            (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN);
+        if (run._inFrame || !(key || shown || Window::IsPointer(e->type))) return 1;
         if (run._window.HandleNow(*e)) run._audio.NoteInput();
         return 0;
     }
