@@ -31,7 +31,7 @@
 # The prefix's absolute path is the last line of standard output; progress
 # goes to standard error. A cold build (downloads included) takes about 6
 # minutes at -j6 on a 15-core machine, SDL2's configure checks being the
-# longest part; expect two to three times that on 2 cores. A warm run takes
+# longest part, and about 7 minutes on 2 cores. A warm run takes
 # about a second (the apt look-ups). The finished prefix is about 13 MB.
 #
 # Linking against the prefix needs -pthread (every object uses shared memory).
