@@ -111,6 +111,9 @@ describe('web page on a phone', { concurrency: false }, () => {
     const tap = await s.waitFor('fretline.tapToSound() to report the swipe', () => fretline.tapToSound(), undefined, 2_000);
     console.log(`web: tap to sound ${tap.ms.toFixed(1)} ms (${tap.buffers} buffers of ${tap.bufferFrames} frames at ${tap.rate} Hz)`);
     assert.ok(tap.ms >= 0 && tap.buffers > 0 && tap.bufferFrames > 0 && tap.rate > 0, `a plausible tap to sound: ${JSON.stringify(tap)}`);
+    // The game queues a touch's sound behind at most one buffer; the pluck's
+    // own attack comes on top.
+    assert.ok(tap.buffers <= 2, `the sound comes within two buffers: ${JSON.stringify(tap)}`);
   });
 
   step('a recording downloads as an MP3 from the share button', async () => {
