@@ -4,12 +4,8 @@
 # real browser (tests/web/run.sh). Installs what is missing itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build installs node too (emscripten runs on it).
 scripts/build-web.sh
-if ! command -v node >/dev/null; then
-    SUDO=()
-    [ "$(id -u)" -ne 0 ] && SUDO=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends nodejs
-fi
 # The native runner the node one is held to.
 scripts/install-deps.sh
 cmake --preset default -DFRETLINE_WERROR="${FRETLINE_WERROR:-OFF}" >/dev/null

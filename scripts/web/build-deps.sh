@@ -284,6 +284,24 @@ else
 
     upstream() { local v="${1#*:}"; v="${v%-*}"; printf '%s' "${v%%+*}"; }
 
+    # sdl_addon_pc NAME PACKAGE PRIVATE_REQUIRES DESCRIPTION: the .pc file of
+    # an SDL2 add-on library.
+    sdl_addon_pc() {
+        write_pc "$1" <<EOF
+exec_prefix=\${prefix}
+libdir=\${exec_prefix}/lib
+includedir=\${prefix}/include
+
+Name: $1
+Description: $4
+Version: $(upstream "${VERSION[$2]}")
+Requires: sdl2
+Requires.private: $3
+Libs: -L\${libdir} -l$1
+Cflags: -I\${includedir}/SDL2
+EOF
+    }
+
     # zlib: its configure script makes a static library and zlib.pc.
     unpack zlib
     (cd "$SRC" && run configure emconfigure ./configure --static "--prefix=$STAGE") || exit 1
@@ -317,37 +335,14 @@ else
         -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
         -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 
-    # Its CMake build writes SDL2_image.pc only for a shared library.
-    write_pc SDL2_image <<EOF
-exec_prefix=\${prefix}
-libdir=\${exec_prefix}/lib
-includedir=\${prefix}/include
-
-Name: SDL2_image
-Description: image loading library for Simple DirectMedia Layer
-Version: $(upstream "${VERSION[libsdl2-image]}")
-Requires: sdl2
-Requires.private: libpng16
-Libs: -L\${libdir} -lSDL2_image
-Cflags: -I\${includedir}/SDL2
-EOF
+    # Their CMake builds write SDL2_image.pc and SDL2_ttf.pc only for shared
+    # libraries.
+    sdl_addon_pc SDL2_image libsdl2-image libpng16 "image loading library for Simple DirectMedia Layer"
 
     unpack libsdl2-ttf
     cmake_build -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-    # Likewise SDL2_ttf.pc.
-    write_pc SDL2_ttf <<EOF
-exec_prefix=\${prefix}
-libdir=\${exec_prefix}/lib
-includedir=\${prefix}/include
-
-Name: SDL2_ttf
-Description: ttf library for Simple DirectMedia Layer with FreeType 2 support
-Version: $(upstream "${VERSION[libsdl2-ttf]}")
-Requires: sdl2
-Requires.private: freetype2
-Libs: -L\${libdir} -lSDL2_ttf
-Cflags: -I\${includedir}/SDL2
-EOF
+    sdl_addon_pc SDL2_ttf libsdl2-ttf freetype2 \
+        "ttf library for Simple DirectMedia Layer with FreeType 2 support"
 
     unpack libogg
     cmake_build -DINSTALL_DOCS=OFF

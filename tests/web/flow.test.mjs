@@ -91,11 +91,7 @@ describe('web page on a phone', { concurrency: false }, () => {
   });
 
   step('play now, chords, apply opens the game', async () => {
-    await s.tapObject('Canvas/Menu/PlayNow');
-    await s.goTo('Canvas/Choose', 'choose');
-    await s.tapObject('Canvas/Choose/Chords');
-    await s.tapObject('Canvas/Choose/Apply');
-    await s.goTo('Canvas/Game', 'game-chords');
+    await openChords('chords');
   });
 
   step('a swipe over the strings is heard in the final mix', async () => {

@@ -222,23 +222,20 @@ class Window {
                 Application::NotifyFocus(false);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
+#ifdef __EMSCRIPTEN__
+            case SDL_WINDOWEVENT_HIDDEN:  // the tab went to the background
+#endif
                 Application::NotifyPause(true);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+#ifdef __EMSCRIPTEN__
+            case SDL_WINDOWEVENT_SHOWN:  // and came back
+#endif
                 if (Application::IsPaused()) Application::NotifyPause(false);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 Resized();
                 break;
-#ifdef __EMSCRIPTEN__
-            // The tab went to the background or came back.
-            case SDL_WINDOWEVENT_HIDDEN:
-                Application::NotifyPause(true);
-                break;
-            case SDL_WINDOWEVENT_SHOWN:
-                if (Application::IsPaused()) Application::NotifyPause(false);
-                break;
-#endif
             default:
                 break;
         }

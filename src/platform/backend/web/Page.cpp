@@ -65,14 +65,18 @@ EMSCRIPTEN_KEEPALIVE const double* fretline_rect(const char* path) {
     if (object == nullptr || !object->activeInHierarchy()) return nullptr;
     auto* rect = object->GetComponent<RectTransform>();
     if (rect == nullptr) return nullptr;
-    const Rect local = rect->GetRect();
-    const auto a = rect->LocalToScreen({local.x, local.y});
-    const auto b = rect->LocalToScreen({local.x + local.width, local.y + local.height});
-    if (!a || !b) return nullptr;
-    box[0] = std::min(a->x, b->x);
-    box[1] = std::min(a->y, b->y);
-    box[2] = std::max(a->x, b->x) - box[0];
-    box[3] = std::max(a->y, b->y) - box[1];
+    const Rect r = rect->GetRect();
+    const auto corners =
+        rect->QuadToScreen({Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y},
+                            Vec2{r.x + r.width, r.y + r.height}, Vec2{r.x, r.y + r.height}});
+    if (!corners) return nullptr;
+    const auto& c = *corners;
+    const auto [left, right] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    const auto [top, bottom] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
+    box[0] = left;
+    box[1] = top;
+    box[2] = right - left;
+    box[3] = bottom - top;
     return box;
 }
 
