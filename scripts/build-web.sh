@@ -36,11 +36,18 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$BUILD_DIR" -G Ninja \
+# Libraries built anew (another prefix) mean configuring afresh: the cache
+# holds the old prefix's paths.
+fresh=()
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] && [ "$(cat "$BUILD_DIR/.deps-prefix" 2>/dev/null)" != "$prefix" ]; then
+    fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$(dirname "$(readlink -f "$(command -v emcc)")")/cmake/Modules/Platform/Emscripten.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DFRETLINE_WERROR="${FRETLINE_WERROR:-OFF}" \
     "${launcher[@]}" >/dev/null
+echo "$prefix" >"$BUILD_DIR/.deps-prefix"
 cmake --build "$BUILD_DIR" -j "$JOBS" --target fretline fretline-node
 echo "build-web: the page is in $BUILD_DIR/page (scripts/serve-web.sh serves it)"
